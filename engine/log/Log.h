@@ -1,0 +1,43 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The two log levels the game uses. Lines go to spdlog (stderr) and to a ring
+// buffer that the on-screen log viewer and tests read.
+class Log {
+public:
+    enum class Level { Info, Error };
+    struct Line {
+        Level level;
+        std::string text;
+    };
+
+    static void Info(std::string text);
+    static void Error(std::string text);
+    template <typename... Args>
+    static void Info(fmt::format_string<Args...> f, Args&&... args) {
+        Info(fmt::format(f, std::forward<Args>(args)...));
+    }
+    template <typename... Args>
+    static void Error(fmt::format_string<Args...> f, Args&&... args) {
+        Error(fmt::format(f, std::forward<Args>(args)...));
+    }
+
+    // The most recent lines, oldest first (at most `Capacity()`).
+    static std::vector<Line> Recent();
+    static size_t Capacity() { return 500; }
+    static void ClearRecent();
+    // Silences stderr output (tests keep it quiet; the ring buffer still fills).
+    static void SetEcho(bool echo);
+};
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// The device's persistent key-value store: text, integer and float values,
+// kept in one SQLite file (WAL) in the user's data directory. Writes are
+// buffered in a transaction until `Flush`; a flushed write survives the
+// process being killed at any moment. A typed read of a key stored with
+// another type answers the default.
+class PreferenceStore {
+public:
+    // Opens (or creates) the store file. A file that cannot be opened or is
+    // corrupt is moved aside (logged with both names) and a fresh store starts.
+    explicit PreferenceStore(const std::filesystem::path& file);
+    // An in-memory store (tests, tools).
+    PreferenceStore();
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    // The process-wide store. Until one is set, an in-memory store.
+    static PreferenceStore& Current();
+    static void SetCurrent(std::shared_ptr<PreferenceStore> store);
+    // $XDG_DATA_HOME/tamarind (or ~/.local/share/tamarind), or the --data-dir.
+    static std::filesystem::path DefaultDataDir();
+    static constexpr const char* kFileName = "preferences.sqlite";
+
+    bool HasKey(const std::string& key) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+
+    void SetString(const std::string& key, const std::string& value);
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+    // Commits every write so far.
+    void Flush();
+
+    const std::filesystem::path& file() const { return file_; }
+    // Set when the store file had to be moved aside at open; names the new place.
+    const std::string& recoveredFrom() const { return recoveredFrom_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::filesystem::path file_;
+    std::string recoveredFrom_;
+};
+
+}  // namespace engine

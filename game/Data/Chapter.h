@@ -1,0 +1,12 @@
+#pragma once
+
+#include "game/Data/Model.h"
+
+namespace Tamarind::Data {
+
+class Chapter : public Model {
+public:
+    using Model::Model;
+};
+
+}  // namespace Tamarind::Data

@@ -1,0 +1,306 @@
+#include "game/Data/Model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/json/JsonParser.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/resources/Resources.h"
+#include "engine/runtime/Random.h"
+#include "game/Controller/MainController.h"
+
+namespace Tamarind::Data {
+
+using Controller::MainController;
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A segment that parses as a 32-bit integer selects by position.
+bool PositionOf(std::string_view segment, long long& position) {
+    int value = 0;
+    if (!ParseIntText(segment, value)) return false;
+    position = value;
+    return true;
+}
+
+std::vector<std::string_view> SplitDots(std::string_view key) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (true) {
+        size_t dot = key.find('.', start);
+        if (dot == std::string_view::npos) {
+            parts.push_back(key.substr(start));
+            return parts;
+        }
+        parts.push_back(key.substr(start, dot - start));
+        start = dot + 1;
+    }
+}
+
+// Walks a dotted path for reading. Answers the node reached, or nullptr with
+// `failure` set when the walk stepped onto (or from) nothing.
+NodePtr Walk(const NodePtr& root, std::string_view key, std::string& failure) {
+    NodePtr node = root;
+    for (std::string_view segment : SplitDots(key)) {
+        if (!node) {
+            failure = "path step '" + std::string(segment) + "' from nothing";
+            return nullptr;
+        }
+        long long position = 0;
+        node = PositionOf(segment, position) ? node->At(position) : node->Get(segment);
+    }
+    if (!node) failure = "path ends on nothing";
+    return node;
+}
+
+void RecordReadFailure(const std::string& failure, const std::string& key, const char* rendered) {
+    MainController::exceptionMessage = "Failed to get property value. Returned type's default value. [error = " +
+                                       failure + ", key = " + key + ", default = " + rendered + "]";
+}
+
+template <typename T>
+const char* RenderedDefault() {
+    if constexpr (std::is_same_v<T, bool>)
+        return "False";
+    else if constexpr (std::is_same_v<T, std::string>)
+        return "";
+    else
+        return "0";
+}
+
+template <typename T>
+bool Convert(const std::string& text, T& out) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        out = text;
+        return true;
+    } else if constexpr (std::is_same_v<T, int>) {
+        return ParseIntText(text, out);
+    } else if constexpr (std::is_same_v<T, float>) {
+        return ParseFloatText(text, out);
+    } else {
+        return ParseBoolText(text, out);
+    }
+}
+
+template <typename T>
+const char* TypeName() {
+    if constexpr (std::is_same_v<T, int>)
+        return "an integer";
+    else if constexpr (std::is_same_v<T, float>)
+        return "a float";
+    else
+        return "a bool";
+}
+
+}  // namespace
+
+bool ParseIntText(std::string_view text, int& out) {
+    std::string_view s = Trim(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return false;
+    long long value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return false;
+    }
+    if (negative) value = -value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool ParseFloatText(std::string_view text, float& out) {
+    std::string_view s = Trim(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    // Digits with an optional fraction and exponent; no "nan", "inf" or hex.
+    if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s.front())) || s.front() == '.')) return false;
+    float value = 0.0f;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+bool ParseBoolText(std::string_view text, bool& out) {
+    std::string_view s = Trim(text);
+    auto equalsNoCase = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == y;
+               });
+    };
+    if (equalsNoCase(s, "true")) {
+        out = true;
+        return true;
+    }
+    if (equalsNoCase(s, "false")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+void Model::Init() {
+    auto builtIn = engine::Resources::Current().ReadText("Data/" + dataset);
+    if (!builtIn) {
+        engine::Log::Error("Dataset {}: no built-in resource Data/{}", dataset, dataset);
+        jsonNode = nullptr;
+        return;
+    }
+    auto& prefs = engine::PreferenceStore::Current();
+    const std::string cacheKey = "gamedata_" + dataset;
+    if (prefs.HasKey(cacheKey)) {
+        engine::json::ParseError error;
+        if (auto node = engine::json::Parse(prefs.GetString(cacheKey, *builtIn), &error)) {
+            jsonNode = node;
+            return;
+        }
+        // A bad cached copy must not leave the game without content.
+        engine::Log::Error("Dataset {}: cached copy does not parse ({}); using the built-in copy", dataset,
+                           error.ToString());
+    }
+    engine::json::ParseError error;
+    jsonNode = engine::json::Parse(*builtIn, &error);
+    if (!jsonNode) engine::Log::Error("Dataset {}: built-in Data/{}.json:{}", dataset, dataset, error.ToString());
+}
+
+NodePtr Model::GetJSON(const std::string& propertyKey) const {
+    if (propertyKey.empty() || !jsonNode) return JsonNode::MakeLeaf(std::string());
+    std::string failure;
+    NodePtr node = Walk(jsonNode, propertyKey, failure);
+    if (!node) {
+        MainController::exceptionMessage =
+            "Failed to get JSON. Returned empty. [error = " + failure + ", key = " + propertyKey + "]";
+        return JsonNode::MakeLeaf(std::string());
+    }
+    return node;
+}
+
+bool Model::HasKey(const std::string& propertyKey) const {
+    if (propertyKey.empty() || !jsonNode) return false;
+    long long position = 0;
+    NodePtr node = PositionOf(propertyKey, position) ? jsonNode->At(position) : jsonNode->Get(propertyKey);
+    if (!node) {
+        MainController::exceptionMessage = "Failed to get property value. Returned false. [error = no member at "
+                                           "that position, key = " +
+                                           propertyKey + "]";
+        return false;
+    }
+    return !node->Value().empty();
+}
+
+template <typename T>
+T Model::Get(const std::string& propertyKey) const {
+    if (propertyKey.empty() || !jsonNode) return T{};
+    std::string failure;
+    NodePtr node = Walk(jsonNode, propertyKey, failure);
+    if (!node) {
+        RecordReadFailure(failure, propertyKey, RenderedDefault<T>());
+        return T{};
+    }
+    T value{};
+    if (!Convert(node->Value(), value)) {
+        if constexpr (!std::is_same_v<T, std::string>) {
+            RecordReadFailure("'" + node->Value() + "' is not " + TypeName<T>(), propertyKey, RenderedDefault<T>());
+        }
+        return T{};
+    }
+    return value;
+}
+
+template int Model::Get<int>(const std::string&) const;
+template float Model::Get<float>(const std::string&) const;
+template bool Model::Get<bool>(const std::string&) const;
+template std::string Model::Get<std::string>(const std::string&) const;
+
+std::vector<Model> Model::GetCollection(const std::string& propertyKey, bool random) const {
+    std::vector<Model> list;
+    if (!jsonNode) return list;
+    NodePtr node = propertyKey.empty() ? jsonNode : jsonNode->Get(propertyKey);
+    if (!node) return list;
+    for (auto& child : node->Children()) list.emplace_back(child);
+    if (random && list.size() > 1) {
+        std::vector<std::pair<int, size_t>> keys;
+        keys.reserve(list.size());
+        auto& rng = engine::Random::Current();
+        for (size_t i = 0; i < list.size(); ++i)
+            keys.emplace_back(rng.Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()), i);
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Model> shuffled;
+        shuffled.reserve(list.size());
+        for (auto& [_, i] : keys) shuffled.push_back(std::move(list[i]));
+        list = std::move(shuffled);
+    }
+    return list;
+}
+
+void Model::Set(const std::string& propertyKey, const std::string& value) {
+    if (propertyKey.empty() || !jsonNode) return;
+    auto segments = SplitDots(propertyKey);
+    NodePtr node = jsonNode;
+    for (size_t i = 0; i + 1 < segments.size() && node; ++i) node = node->Get(segments[i]);
+    // A path through an existing leaf has nowhere to go; the write is dropped.
+    if (node) node->Set(segments.back(), JsonNode::MakeLeaf(value));
+    RefreshLabel(propertyKey);
+}
+
+void Model::Set(const std::string& propertyKey, int value) { Set(propertyKey, std::to_string(value)); }
+void Model::Set(const std::string& propertyKey, bool value) {
+    Set(propertyKey, std::string(value ? "True" : "False"));
+}
+
+void Model::RefreshLabel(const std::string& propertyKey) {
+    auto it = listenedLabels.find(propertyKey);
+    if (it == listenedLabels.end()) return;
+    // Copy first: a label's refresh may register further labels.
+    auto labels = it->second;
+    for (auto& weak : labels)
+        if (auto label = weak.lock()) label->Refresh();
+    auto& live = listenedLabels[propertyKey];
+    live.erase(std::remove_if(live.begin(), live.end(), [](const auto& w) { return w.expired(); }), live.end());
+}
+
+void Model::AddListener(const std::string& propertyKey, const std::shared_ptr<LabelListener>& label) {
+    auto& list = listenedLabels[propertyKey];
+    for (auto& existing : list)
+        if (existing.lock() == label) return;
+    list.push_back(label);
+}
+
+PropertyValue Model::Item(const std::string& propertyName) {
+    if (const PropertyTable* table = Properties())
+        if (const Property* p = table->Find(propertyName)) return p->read(*this);
+    return PropertyValue(Get<int>(propertyName));
+}
+
+void Model::SetItem(const std::string& propertyName, const PropertyValue& value) {
+    if (const PropertyTable* table = Properties())
+        if (const Property* p = table->Find(propertyName); p && p->write) {
+            p->write(*this, value);
+            return;
+        }
+    Set(propertyName, PropertyValueText(value));
+}
+
+}  // namespace Tamarind::Data

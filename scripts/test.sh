@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the C++ tests (normal build, then the ASan+UBSan
+# build) and the game server's tests. Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/bootstrap.sh
+jobs=$(nproc)
+
+step() { printf '\n==== %s\n' "$*"; }
+
+preset=default
+[ "${CI:-}" = "true" ] && preset=ci
+step "C++ build ($preset)"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$jobs"
+step "C++ tests ($preset)"
+ctest --preset "$preset" -j "$jobs"
+
+if [ "${TAMARIND_SKIP_SANITIZE:-}" != "1" ]; then
+  step "C++ build (sanitize)"
+  cmake --preset sanitize >/dev/null
+  cmake --build --preset sanitize -j "$jobs"
+  step "C++ tests (sanitize)"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j "$jobs"
+fi
+
+step "Content check"
+"build/$preset/tools/tamarind-data" check content/Data/*.json
+
+if [ -f server/scripts/test.sh ]; then
+  step "Game server tests"
+  bash server/scripts/test.sh
+fi
+step "All tests passed"

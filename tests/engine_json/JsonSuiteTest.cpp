@@ -1,0 +1,39 @@
+// Walks the public JSON conformance suite: y_ files parse, n_ files are
+// rejected with a located error, i_ files may go either way but never crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/json/JsonParser.h"
+#include "engine/resources/Resources.h"
+
+namespace fs = std::filesystem;
+using engine::json::Parse;
+using engine::json::ParseError;
+
+namespace {
+fs::path SuiteDir() { return fs::path(TAMARIND_SHARED_TESTDATA) / "JSONTestSuite" / "test_parsing"; }
+}  // namespace
+
+TEST(JsonSuite, EveryFileBehaves) {
+    if (!fs::is_directory(SuiteDir())) GTEST_SKIP() << "no conformance suite at " << SuiteDir();
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(SuiteDir())) {
+        const std::string name = entry.path().filename().string();
+        auto text = engine::ReadFile(entry.path());
+        ASSERT_TRUE(text) << name;
+        ParseError error;
+        auto node = Parse(*text, &error);
+        ++seen;
+        if (name.starts_with("y_")) {
+            EXPECT_TRUE(node) << name << " rejected: " << error.ToString();
+        } else if (name.starts_with("n_")) {
+            EXPECT_FALSE(node) << name << " accepted";
+            if (!node) {
+                EXPECT_GE(error.line, 1u) << name;
+                EXPECT_FALSE(error.message.empty()) << name;
+            }
+        }
+    }
+    EXPECT_GT(seen, 300);
+}

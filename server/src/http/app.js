@@ -1,0 +1,249 @@
+'use strict';
+const crypto = require('node:crypto');
+const express = require('express');
+const { DATASET_NAME } = require('../content');
+const { checkProfileName } = require('../names');
+const { inspectSave, SaveError, MAX_SAVE_INDEX } = require('../saves');
+const { IdentityError } = require('../identity');
+const { DevIdentityProvider } = require('../identity/devProvider');
+const { devLoginPage } = require('./devLoginPage');
+
+class HttpError extends Error {
+  constructor(status, message) {
+    super(message);
+    this.status = status;
+  }
+}
+
+const DEVICE_ID = /^[\x21-\x7E]{1,128}$/;
+const PROFILE_ID = /^[0-9a-f]{24}$/;
+const SOCIAL_ID = /^[A-Za-z0-9_.-]{1,64}$/;
+const DECIMAL = /^\d{1,9}$/;
+const own = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
+
+// Reads one form field; the client sends an absent text as an empty field.
+function field(body, name, { pattern, max = 256, required = true, what } = {}) {
+  if (!own(body, name)) {
+    if (required) throw new HttpError(400, `form field "${name}" is missing`);
+    return '';
+  }
+  const v = body[name];
+  if (typeof v !== 'string') throw new HttpError(400, `form field "${name}" is given more than once`);
+  if (v === '' && required) throw new HttpError(400, `form field "${name}" is empty`);
+  if (v.length > max) throw new HttpError(400, `form field "${name}" is longer than ${max} characters`);
+  if (v !== '' && pattern && !pattern.test(v)) throw new HttpError(400, `form field "${name}" is not ${what}`);
+  return v;
+}
+
+function formBody(req) {
+  if (!req.is('application/x-www-form-urlencoded')) {
+    throw new HttpError(415, 'the body must be application/x-www-form-urlencoded');
+  }
+  return req.body || {};
+}
+
+const json = (res, value, status = 200) => res.status(status).type('application/json').send(JSON.stringify(value));
+
+function createApp({ store, sessions, identity, devProvider, clock, log, settings }) {
+  const app = express();
+  app.disable('x-powered-by');
+  app.set('etag', false);
+  app.set('query parser', 'simple');
+
+  const forms = express.urlencoded({ extended: false, limit: settings.maxBodyBytes, parameterLimit: 16 });
+  const route = (fn) => async (req, res, next) => {
+    try {
+      await fn(req, res);
+    } catch (e) {
+      next(e);
+    }
+  };
+  const post = (path, fn) => app.post(path, forms, route(async (req, res) => fn(formBody(req), req, res)));
+
+  // The caller's session, which must have been issued for the profile and device the request names.
+  async function requireSession(body, { profileId, deviceId }) {
+    const token = field(body, 'sessionToken', { required: false, max: 64 });
+    if (!token) throw new HttpError(401, 'form field "sessionToken" is missing; log in with "profiles" first');
+    const s = await sessions.find(token);
+    if (!s) throw new HttpError(401, 'sessionToken is unknown or has expired; log in with "profiles" again');
+    if (profileId !== undefined && s.profileId !== profileId) throw new HttpError(403, 'sessionToken was not issued for this profile_id');
+    if (deviceId !== undefined && s.deviceId !== deviceId) throw new HttpError(403, 'sessionToken was not issued for this device_id');
+    return s;
+  }
+
+  const profileIdField = (body) => field(body, 'profile_id', { pattern: PROFILE_ID, what: 'a profile id' });
+  const deviceIdField = (body) => field(body, 'device_id', { pattern: DEVICE_ID, max: 128, what: '1-128 printable ASCII characters' });
+
+  // ---- content host ----
+
+  app.get('/datasets', route(async (req, res) => {
+    const d = req.query.d;
+    if (typeof d !== 'string' || !DECIMAL.test(d)) throw new HttpError(400, 'query parameter "d" must be a content version (a whole number)');
+    const [datasets, version] = [await store.datasetsChangedSince(Number(d)), await store.contentVersion()];
+    json(res, { datasets, version });
+  }));
+
+  app.get('/data/:name', route(async (req, res) => {
+    const name = req.params.name;
+    const body = DATASET_NAME.test(name) ? await store.datasetBody(name) : null;
+    if (body === null) throw new HttpError(404, 'no dataset of that name is published');
+    res.type('text/plain; charset=utf-8').send(Buffer.from(body, 'utf8').toString('base64'));
+  }));
+
+  // ---- server time, also the reachability check ----
+
+  app.get('/timestamp', (req, res) => {
+    res.type('text/plain; charset=utf-8').send(String(clock.nowSeconds()));
+  });
+
+  app.get('/healthz', (req, res) => res.type('text/plain').send('ok'));
+
+  // ---- development identity provider ----
+
+  if (devProvider) {
+    app.get('/dev/login', route(async (req, res) => {
+      const { user, email = '', format } = req.query;
+      if (user === undefined) {
+        res.type('text/html; charset=utf-8').send(devLoginPage());
+        return;
+      }
+      if (typeof user !== 'string' || !DevIdentityProvider.validUser(user)) throw new HttpError(400, 'query parameter "user" must be 1-64 of A-Z a-z 0-9 _ . -');
+      if (typeof email !== 'string' || !DevIdentityProvider.validEmail(email)) throw new HttpError(400, 'query parameter "email" is not an e-mail address');
+      const { token, expiresAt } = devProvider.issue(user, email);
+      const answer = { identityToken: token, userId: user, email, expiresAt };
+      if (format === 'html') res.type('text/html; charset=utf-8').send(devLoginPage(answer));
+      else json(res, answer);
+    }));
+  }
+
+  // ---- profiles and cloud saves ----
+
+  post('/profiles', async (body, req, res) => {
+    const deviceId = deviceIdField(body);
+    const facebookId = field(body, 'facebook_id', { pattern: SOCIAL_ID, max: 64, what: 'a login user id' });
+    const email = field(body, 'email', { required: false, max: 254 });
+    if (/[\u0000-\u001F\u007F]/.test(email)) throw new HttpError(400, 'form field "email" holds control characters');
+    const token = field(body, 'identityToken', { required: false, max: 4096 });
+    if (!token) throw new HttpError(401, 'form field "identityToken" is missing; get one from the login provider');
+    let id;
+    try {
+      id = await identity.verify(token);
+    } catch (e) {
+      if (e instanceof IdentityError) throw new HttpError(401, `identityToken rejected: ${e.message}`);
+      throw e;
+    }
+    if (id.subject !== facebookId) throw new HttpError(403, 'facebook_id is not the user the identityToken was issued to');
+    const { profile, created } = await store.profileForIdentity({
+      provider: id.provider, subject: id.subject, email: email || id.email, deviceId,
+      newId: crypto.randomBytes(12).toString('hex'), now: clock.nowMs(),
+    });
+    if (created) log.info('profiles', `new profile ${profile.id} (${id.provider} login)`);
+    const sessionToken = await sessions.issue(profile.id, deviceId);
+    json(res, { _id: profile.id, name: profile.name, deviceIds: profile.deviceIds, sessionToken });
+  });
+
+  post('/setProfileName', async (body, req, res) => {
+    const profileId = profileIdField(body);
+    const raw = field(body, 'profile_name', { required: false, max: 200 });
+    await requireSession(body, { profileId });
+    const check = checkProfileName(raw);
+    if (!check.ok) {
+      json(res, { status: 'invalid', reason: check.reason });
+      return;
+    }
+    const status = await store.setProfileName(profileId, check.name, check.key, clock.nowMs());
+    if (status === 'exist') {
+      json(res, { status: 'exist' });
+      return;
+    }
+    const profile = await store.profileView(profileId);
+    json(res, { status: 'ok', profile: { _id: profile.id, name: profile.name, deviceIds: profile.deviceIds } });
+  });
+
+  post('/players', async (body, req, res) => {
+    const deviceId = deviceIdField(body);
+    const profileId = profileIdField(body);
+    const text = field(body, 'json', { required: false, max: Number.MAX_SAFE_INTEGER });
+    await requireSession(body, { profileId, deviceId });
+    let save;
+    try {
+      save = inspectSave(text, settings.maxSaveBytes);
+    } catch (e) {
+      if (e instanceof SaveError) throw new HttpError(e.status, e.message);
+      throw e;
+    }
+    await store.putSave({ profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, playTime: save.time, now: clock.nowMs() });
+    json(res, { device_id: deviceId, saveIndex: save.saveIndex, endless: save.endless });
+  });
+
+  post('/playerList', async (body, req, res) => {
+    const profileId = profileIdField(body);
+    const session = await requireSession(body, { profileId });
+    const pushed = await store.pendingPushSlots(profileId, session.deviceId);
+    const slots = new Map();
+    for (const s of await store.slotTimes(profileId)) {
+      const entry = slots.get(s.saveIndex) || { saveIndex: s.saveIndex, time: 0, timeEndless: 0, push: pushed.has(s.saveIndex) };
+      entry[s.endless ? 'timeEndless' : 'time'] = s.time;
+      slots.set(s.saveIndex, entry);
+    }
+    json(res, [...slots.values()]);
+  });
+
+  post('/player', async (body, req, res) => {
+    const profileId = profileIdField(body);
+    const index = field(body, 'save_index', { pattern: DECIMAL, max: 9, what: 'a slot number' });
+    const session = await requireSession(body, { profileId });
+    const saveIndex = Number(index);
+    if (saveIndex > MAX_SAVE_INDEX) throw new HttpError(400, `form field "save_index" is above ${MAX_SAVE_INDEX}`);
+    const slot = await store.slot(profileId, saveIndex);
+    if (slot.normal === null && slot.endless === null) throw new HttpError(404, `no save is stored in slot ${saveIndex}`);
+    // The stored texts are checked JSON; they go out as they came in.
+    const parts = [];
+    if (slot.normal !== null) parts.push(`"json":${slot.normal}`);
+    if (slot.endless !== null) parts.push(`"jsonEndless":${slot.endless}`);
+    res.on('finish', () => {
+      store.deliverSlotPushes(profileId, session.deviceId, saveIndex, clock.nowMs())
+        .then((n) => n && log.info('pushes', `push of slot ${saveIndex} delivered to a device of profile ${profileId} by "player"`))
+        .catch((e) => log.error('pushes', `cannot mark push delivered: ${e.message}`));
+    });
+    res.type('application/json').send(`{${parts.join(',')}}`);
+  });
+
+  post('/pushes', async (body, req, res) => {
+    const deviceId = deviceIdField(body);
+    const session = await requireSession(body, { deviceId });
+    const push = await store.oldestPendingPush(session.profileId, deviceId);
+    if (!push) {
+      res.status(200).end();
+      return;
+    }
+    res.on('finish', () => {
+      store.closePush(push.id, 'delivered', clock.nowMs())
+        .then((ok) => ok && log.info('pushes', `push ${push.id} (slot ${push.saveIndex}${push.endless ? ' endless' : ''}) delivered by "pushes"`))
+        .catch((e) => log.error('pushes', `cannot mark push ${push.id} delivered: ${e.message}`));
+    });
+    json(res, { json: push.body });
+  });
+
+  app.use((req, res) => json(res, { error: `no such request: ${req.method} ${req.path}` }, 404));
+
+  // eslint-disable-next-line no-unused-vars
+  app.use((err, req, res, next) => {
+    let status = err instanceof HttpError ? err.status : Number(err.status || err.statusCode) || 500;
+    let reason = err.message;
+    if (err.type === 'entity.too.large') reason = `the request body is larger than ${settings.maxBodyBytes} bytes`;
+    if (status < 400 || status > 599) status = 500;
+    if (status >= 500) {
+      log.error('http', `${req.method} ${req.path}: ${err.stack || err.message}`);
+      reason = 'internal server error';
+    } else {
+      log.info('http', `${req.method} ${req.path} -> ${status}: ${reason}`);
+    }
+    if (res.headersSent) return;
+    json(res, { error: reason }, status);
+  });
+
+  return app;
+}
+
+module.exports = { createApp, HttpError };

@@ -1,0 +1,198 @@
+'use strict';
+
+// A connection may send `burst` events at once and `rate` per second after that.
+class TokenBucket {
+  constructor(rate, burst, clock) {
+    this.rate = rate;
+    this.burst = burst;
+    this.clock = clock;
+    this.tokens = burst;
+    this.at = clock.nowMs();
+  }
+
+  take() {
+    const now = this.clock.nowMs();
+    this.tokens = Math.min(this.burst, this.tokens + ((now - this.at) / 1000) * this.rate);
+    this.at = now;
+    if (this.tokens < 1) return false;
+    this.tokens -= 1;
+    return true;
+  }
+}
+
+const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+const CONTROL = /[\u0000-\u001F\u007F]/;
+
+// PvP over Socket.IO: "requestBattle" queues a connection, two queued connections are paired
+// and each gets "startBattle"; "sendBattleTurn" is relayed to the paired peer only. The server
+// always uses the connection's own id and never trusts a "sid" for anything but the peer check.
+function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }) {
+  const local = (sid) => io.of('/').sockets.get(sid);
+  const describe = (socket) => `connection ${socket.id}`;
+
+  function reject(socket, reason) {
+    log.info('pvp', `${describe(socket)}: ${reason}`);
+    socket.emit('pvpError', { error: reason });
+  }
+
+  function startBattle(socket, peer, isGuest) {
+    socket.data.state = 'paired';
+    socket.data.peer = peer.sid;
+    socket.emit('startBattle', {
+      opponentData: peer.playerData,
+      opponentSid: peer.sid,
+      isGuest,
+      opponentProfileName: peer.profileName,
+    });
+  }
+
+  // The waiting side of a pair accepts the newcomer, if it is still waiting here.
+  function acceptOffer(target, newcomer) {
+    const socket = local(target);
+    if (!socket || !['waiting', 'matching'].includes(socket.data.state)) return false;
+    startBattle(socket, newcomer, false);
+    return true;
+  }
+
+  if (cluster) {
+    io.on('pvp:offer', (data, ack) => {
+      if (typeof ack !== 'function') return;
+      ack(Boolean(data && acceptOffer(data.target, data.newcomer)));
+    });
+  }
+
+  async function offer(waiting, newcomer) {
+    if (local(waiting.sid)) return acceptOffer(waiting.sid, newcomer);
+    if (!cluster) return false;
+    try {
+      const replies = await io.serverSideEmitWithAck('pvp:offer', { target: waiting.sid, newcomer });
+      return replies.some((r) => r === true);
+    } catch (e) {
+      // Not every process answered in time; the waiting side may have been paired, so end it.
+      log.warn('pvp', `pairing with ${waiting.sid} got no answer (${e.message}); dropping that request`);
+      io.in(waiting.sid).disconnectSockets(true);
+      return false;
+    }
+  }
+
+  async function entryFor(socket, payload) {
+    if (!isObject(payload)) return reject(socket, 'requestBattle needs a JSON object');
+    if (!isObject(payload.playerData)) return reject(socket, 'requestBattle.playerData must be a JSON object');
+    let { profileName = '', profileId = '' } = payload;
+    if (typeof payload.sessionToken === 'string' && payload.sessionToken !== '') {
+      const session = await sessions.find(payload.sessionToken);
+      if (!session) return reject(socket, 'requestBattle.sessionToken is unknown or has expired');
+      const profile = await store.profileView(session.profileId);
+      profileId = session.profileId;
+      profileName = profile ? profile.name : '';
+    } else if (settings.pvpRequireSession) {
+      return reject(socket, 'requestBattle needs a sessionToken on this server');
+    }
+    if (typeof profileName !== 'string' || profileName.length > 64 || CONTROL.test(profileName)) {
+      return reject(socket, 'requestBattle.profileName must be text of at most 64 characters');
+    }
+    if (typeof profileId !== 'string' || profileId.length > 64) return reject(socket, 'requestBattle.profileId must be text of at most 64 characters');
+    return { sid: socket.id, profileId, profileName, playerData: payload.playerData };
+  }
+
+  async function onRequestBattle(socket, payload) {
+    if (socket.data.state !== 'idle') {
+      log.info('pvp', `${describe(socket)}: requestBattle ignored while ${socket.data.state}`);
+      return;
+    }
+    socket.data.state = 'matching';
+    const entry = await entryFor(socket, payload);
+    if (!entry) {
+      socket.data.state = 'idle';
+      return;
+    }
+    for (;;) {
+      const waiting = await queue.matchOrEnqueue(entry);
+      if (!waiting) {
+        if (socket.disconnected) await queue.remove(socket.id);
+        else if (socket.data.state === 'matching') socket.data.state = 'waiting';
+        return;
+      }
+      if (socket.disconnected) {
+        await queue.putBack(waiting);
+        return;
+      }
+      if (await offer(waiting, entry)) {
+        if (socket.disconnected) io.in(waiting.sid).disconnectSockets(true);
+        else startBattle(socket, waiting, true);
+        log.info('pvp', `paired ${waiting.sid} (host) with ${socket.id} (guest)`);
+        return;
+      }
+      log.info('pvp', `waiting request ${waiting.sid} is gone; trying the next`);
+    }
+  }
+
+  function onSendBattleTurn(socket, payload) {
+    if (socket.data.state !== 'paired') return reject(socket, 'sendBattleTurn outside a battle dropped');
+    if (!isObject(payload) || payload.sid !== socket.data.peer) {
+      return reject(socket, 'sendBattleTurn dropped: "sid" is not the paired opponent');
+    }
+    if (!isObject(payload.battleTurnData)) return reject(socket, 'sendBattleTurn.battleTurnData must be a JSON object');
+    io.to(socket.data.peer).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
+  }
+
+  function onDisconnect(socket, reason) {
+    const { state, peer } = socket.data;
+    socket.data.state = 'gone';
+    if (state === 'waiting' || state === 'matching') {
+      queue.remove(socket.id).catch((e) => log.error('pvp', `cannot remove ${socket.id} from the queue: ${e.message}`));
+    } else if (state === 'paired' && peer) {
+      // The peer learns through its own disconnect, the path its client already handles.
+      io.in(peer).disconnectSockets(true);
+      log.info('pvp', `${describe(socket)} left (${reason}); ended its opponent ${peer}`);
+    }
+  }
+
+  const handlers = {
+    requestBattle: onRequestBattle,
+    sendBattleTurn: onSendBattleTurn,
+  };
+
+  io.on('connection', (socket) => {
+    socket.data.state = 'idle';
+    socket.data.peer = null;
+    const bucket = new TokenBucket(settings.pvpEventsPerSecond, settings.pvpEventBurst, clock);
+
+    socket.use((packet, next) => {
+      if (!bucket.take()) {
+        log.warn('pvp', `${describe(socket)} sent more than ${settings.pvpEventsPerSecond} events a second; disconnected`);
+        socket.disconnect(true);
+        return;
+      }
+      const [event, ...args] = packet;
+      if (!Object.prototype.hasOwnProperty.call(handlers, event)) {
+        log.debug('pvp', `${describe(socket)}: unknown event dropped`);
+        return;
+      }
+      const cap = event === 'requestBattle' ? settings.maxPvpPayloadBytes : settings.maxTurnBytes;
+      let size;
+      try {
+        size = Buffer.byteLength(JSON.stringify(args) || '');
+      } catch {
+        size = Infinity;
+      }
+      if (size > cap) {
+        reject(socket, `${event} of ${size} bytes dropped; the limit is ${cap}`);
+        return;
+      }
+      next();
+    });
+
+    for (const [event, fn] of Object.entries(handlers)) {
+      socket.on(event, (payload) => {
+        Promise.resolve(fn(socket, payload)).catch((e) => {
+          log.error('pvp', `${describe(socket)}: ${event} failed: ${e.stack || e.message}`);
+          if (socket.data.state === 'matching') socket.data.state = 'idle';
+        });
+      });
+    }
+    socket.on('disconnect', (reason) => onDisconnect(socket, reason));
+  });
+}
+
+module.exports = { attachPvp, TokenBucket };

@@ -1,0 +1,29 @@
+'use strict';
+const crypto = require('node:crypto');
+
+const hashToken = (token) => crypto.createHash('sha256').update(token, 'utf8').digest('hex');
+const TOKEN = /^[A-Za-z0-9_-]{43}$/;
+
+// Session tokens are random and shown once; the store keeps only their hash.
+class Sessions {
+  constructor(store, clock, ttlSeconds) {
+    this.store = store;
+    this.clock = clock;
+    this.ttlMs = ttlSeconds * 1000;
+  }
+
+  async issue(profileId, deviceId) {
+    const token = crypto.randomBytes(32).toString('base64url');
+    const now = this.clock.nowMs();
+    await this.store.createSession({ tokenHash: hashToken(token), profileId, deviceId, now, expiresAt: now + this.ttlMs });
+    return token;
+  }
+
+  // null when the token is malformed, unknown or expired.
+  async find(token) {
+    if (typeof token !== 'string' || !TOKEN.test(token)) return null;
+    return this.store.session(hashToken(token), this.clock.nowMs());
+  }
+}
+
+module.exports = { Sessions, hashToken };

@@ -1,0 +1,323 @@
+'use strict';
+const path = require('node:path');
+const { schema, SCHEMA_VERSION } = require('./schema');
+
+// The content version the game's built-in datasets count as.
+const BASE_CONTENT_VERSION = 20;
+
+class ConflictError extends Error {}
+
+// Everything the server keeps, behind one interface; SQLite or PostgreSQL underneath.
+// All statements are parameterised.
+class Store {
+  constructor(driver) {
+    this.driver = driver;
+    this.dialect = driver.dialect;
+  }
+
+  async migrate() {
+    await this.driver.transaction(async (tx) => {
+      // Several processes may start against one PostgreSQL at once.
+      if (tx.dialect === 'pg') await tx.get('SELECT pg_advisory_xact_lock(847001)');
+      // Statements end with ";" and the comments hold none.
+      for (const stmt of schema(tx.dialect).split(';').map((s) => s.trim()).filter(Boolean)) {
+        await tx.run(stmt);
+      }
+      const row = await tx.get('SELECT value FROM meta WHERE key = ?', ['schema_version']);
+      if (!row) await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['schema_version', String(SCHEMA_VERSION)]);
+      else if (Number(row.value) > SCHEMA_VERSION) throw new Error(`store schema ${row.value} is newer than this server (${SCHEMA_VERSION})`);
+    });
+  }
+
+  close() {
+    return this.driver.close();
+  }
+
+  // ---- content ----
+
+  async contentVersion() {
+    const row = await this.driver.get('SELECT value FROM meta WHERE key = ?', ['content_version']);
+    return row ? Number(row.value) : BASE_CONTENT_VERSION;
+  }
+
+  async isContentSeeded() {
+    return Boolean(await this.driver.get('SELECT value FROM meta WHERE key = ?', ['content_version']));
+  }
+
+  // The latest row of each dataset ever published (removals included).
+  async latestDatasets(tx = this.driver) {
+    const rows = await tx.all(
+      `SELECT d.name, d.version, d.sha256, d.body IS NULL AS removed
+         FROM dataset_versions d
+         JOIN (SELECT name, MAX(version) AS v FROM dataset_versions GROUP BY name) m
+           ON d.name = m.name AND d.version = m.v
+        ORDER BY d.name`,
+    );
+    return rows.map((r) => ({ name: r.name, version: Number(r.version), sha256: r.sha256, removed: Boolean(r.removed) }));
+  }
+
+  async datasetsChangedSince(version) {
+    const rows = await this.driver.all(
+      `SELECT d.name
+         FROM dataset_versions d
+         JOIN (SELECT name, MAX(version) AS v FROM dataset_versions GROUP BY name) m
+           ON d.name = m.name AND d.version = m.v
+        WHERE d.version > ? AND d.body IS NOT NULL
+        ORDER BY d.name`,
+      [version],
+    );
+    return rows.map((r) => r.name);
+  }
+
+  async datasetBody(name) {
+    const row = await this.driver.get(
+      'SELECT body FROM dataset_versions WHERE name = ? ORDER BY version DESC LIMIT 1',
+      [name],
+    );
+    return row && row.body !== null ? row.body : null;
+  }
+
+  // Records the content the game ships with as the base version, once.
+  async seedContent(datasets, now) {
+    return this.driver.transaction(async (tx) => {
+      if (tx.dialect === 'pg') await tx.get('SELECT pg_advisory_xact_lock(847002)');
+      if (await tx.get('SELECT value FROM meta WHERE key = ?', ['content_version'])) return false;
+      for (const d of datasets) {
+        await tx.run(
+          'INSERT INTO dataset_versions (name, version, sha256, body, published_at) VALUES (?, ?, ?, ?, ?)',
+          [d.name, BASE_CONTENT_VERSION, d.sha256, d.body, now],
+        );
+      }
+      await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['content_version', String(BASE_CONTENT_VERSION)]);
+      return true;
+    });
+  }
+
+  // changes: [{name, sha256, body}] with body null for a removal. Fails if someone else
+  // published since `fromVersion` was read.
+  async publishContent(changes, fromVersion, now) {
+    return this.driver.transaction(async (tx) => {
+      if (tx.dialect === 'pg') await tx.get('SELECT pg_advisory_xact_lock(847002)');
+      const row = await tx.get('SELECT value FROM meta WHERE key = ?', ['content_version']);
+      const current = row ? Number(row.value) : BASE_CONTENT_VERSION;
+      if (current !== fromVersion) throw new ConflictError(`content version moved from ${fromVersion} to ${current} meanwhile; run publish again`);
+      const next = current + 1;
+      for (const c of changes) {
+        await tx.run(
+          'INSERT INTO dataset_versions (name, version, sha256, body, published_at) VALUES (?, ?, ?, ?, ?)',
+          [c.name, next, c.sha256, c.body, now],
+        );
+      }
+      if (row) await tx.run('UPDATE meta SET value = ? WHERE key = ?', [String(next), 'content_version']);
+      else await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['content_version', String(next)]);
+      return next;
+    });
+  }
+
+  // ---- profiles ----
+
+  async profileView(id, tx = this.driver) {
+    const p = await tx.get('SELECT id, name FROM profiles WHERE id = ?', [id]);
+    if (!p) return null;
+    const devices = await tx.all('SELECT device_id FROM profile_devices WHERE profile_id = ? ORDER BY first_seen, device_id', [id]);
+    return { id: p.id, name: p.name, deviceIds: devices.map((d) => d.device_id) };
+  }
+
+  // Finds the profile of a verified identity, creating it when new, and links the device.
+  async profileForIdentity({ provider, subject, email, deviceId, newId, now }) {
+    return this.driver.transaction(async (tx) => {
+      let link = await tx.get('SELECT profile_id FROM identities WHERE provider = ? AND subject = ?', [provider, subject]);
+      let created = false;
+      if (!link) {
+        await tx.run(
+          'INSERT INTO profiles (id, name, name_key, email, created_at, updated_at) VALUES (?, ?, NULL, ?, ?, ?)',
+          [newId, '', email || '', now, now],
+        );
+        await tx.run(
+          'INSERT INTO identities (provider, subject, profile_id, created_at) VALUES (?, ?, ?, ?)',
+          [provider, subject, newId, now],
+        );
+        link = { profile_id: newId };
+        created = true;
+      } else if (email) {
+        await tx.run('UPDATE profiles SET email = ?, updated_at = ? WHERE id = ?', [email, now, link.profile_id]);
+      }
+      await tx.run(
+        `INSERT INTO profile_devices (profile_id, device_id, first_seen, last_seen) VALUES (?, ?, ?, ?)
+         ON CONFLICT (profile_id, device_id) DO UPDATE SET last_seen = excluded.last_seen`,
+        [link.profile_id, deviceId, now, now],
+      );
+      return { profile: await this.profileView(link.profile_id, tx), created };
+    });
+  }
+
+  // 'ok' or 'exist'. nameKey is the folded form that must be unique.
+  async setProfileName(id, name, nameKey, now) {
+    const other = await this.driver.get('SELECT id FROM profiles WHERE name_key = ? AND id <> ?', [nameKey, id]);
+    if (other) return 'exist';
+    try {
+      await this.driver.run('UPDATE profiles SET name = ?, name_key = ?, updated_at = ? WHERE id = ?', [name, nameKey, now, id]);
+    } catch (e) {
+      if (this.driver.isUniqueViolation(e)) return 'exist';
+      throw e;
+    }
+    return 'ok';
+  }
+
+  async profilesOfDevice(deviceId) {
+    const rows = await this.driver.all(
+      'SELECT profile_id FROM profile_devices WHERE device_id = ? ORDER BY last_seen DESC, profile_id',
+      [deviceId],
+    );
+    return rows.map((r) => r.profile_id);
+  }
+
+  // ---- sessions ----
+
+  // A new session for a profile on a device replaces the earlier ones of that pair.
+  async createSession({ tokenHash, profileId, deviceId, now, expiresAt }) {
+    await this.driver.transaction(async (tx) => {
+      await tx.run('DELETE FROM sessions WHERE (profile_id = ? AND device_id = ?) OR expires_at <= ?', [profileId, deviceId, now]);
+      await tx.run(
+        'INSERT INTO sessions (token_hash, profile_id, device_id, created_at, expires_at) VALUES (?, ?, ?, ?, ?)',
+        [tokenHash, profileId, deviceId, now, expiresAt],
+      );
+    });
+  }
+
+  async session(tokenHash, now) {
+    const row = await this.driver.get(
+      'SELECT profile_id, device_id FROM sessions WHERE token_hash = ? AND expires_at > ?',
+      [tokenHash, now],
+    );
+    return row ? { profileId: row.profile_id, deviceId: row.device_id } : null;
+  }
+
+  // ---- saves ----
+
+  async putSave({ profileId, saveIndex, endless, body, playTime, deviceId, now }, tx = this.driver) {
+    await tx.run(
+      `INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body)
+       VALUES (?, ?, ?, ?, ?, ?, ?, NULL)
+       ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
+         previous_body = saves.body, body = excluded.body, play_time = excluded.play_time,
+         device_id = excluded.device_id, updated_at = excluded.updated_at`,
+      [profileId, saveIndex, endless ? 1 : 0, body, playTime, deviceId, now],
+    );
+  }
+
+  async slotTimes(profileId) {
+    const rows = await this.driver.all(
+      'SELECT save_index, endless, play_time FROM saves WHERE profile_id = ? ORDER BY save_index, endless',
+      [profileId],
+    );
+    return rows.map((r) => ({ saveIndex: Number(r.save_index), endless: Number(r.endless) === 1, time: Number(r.play_time) }));
+  }
+
+  async slot(profileId, saveIndex) {
+    const rows = await this.driver.all('SELECT endless, body FROM saves WHERE profile_id = ? AND save_index = ?', [profileId, saveIndex]);
+    const out = { normal: null, endless: null };
+    for (const r of rows) out[Number(r.endless) === 1 ? 'endless' : 'normal'] = r.body;
+    return out;
+  }
+
+  async saveBody(profileId, saveIndex, endless) {
+    const row = await this.driver.get(
+      'SELECT body FROM saves WHERE profile_id = ? AND save_index = ? AND endless = ?',
+      [profileId, saveIndex, endless ? 1 : 0],
+    );
+    return row ? row.body : null;
+  }
+
+  // ---- pushes ----
+
+  // Places the save in the profile's slot and queues it for the device; an older pending
+  // push of the same slot is superseded.
+  async addPush({ profileId, deviceId, saveIndex, endless, body, playTime, now }) {
+    return this.driver.transaction(async (tx) => {
+      await tx.run(
+        `UPDATE pushes SET state = 'superseded', closed_at = ?
+          WHERE profile_id = ? AND device_id = ? AND save_index = ? AND endless = ? AND state = 'pending'`,
+        [now, profileId, deviceId, saveIndex, endless ? 1 : 0],
+      );
+      await this.putSave({ profileId, saveIndex, endless, body, playTime, deviceId: `push:${deviceId}`, now }, tx);
+      const row = await tx.get(
+        `INSERT INTO pushes (profile_id, device_id, save_index, endless, body, state, created_at)
+         VALUES (?, ?, ?, ?, ?, 'pending', ?) RETURNING id`,
+        [profileId, deviceId, saveIndex, endless ? 1 : 0, body, now],
+      );
+      return Number(row.id);
+    });
+  }
+
+  async oldestPendingPush(profileId, deviceId) {
+    const row = await this.driver.get(
+      `SELECT id, save_index, endless, body FROM pushes
+        WHERE profile_id = ? AND device_id = ? AND state = 'pending' ORDER BY id LIMIT 1`,
+      [profileId, deviceId],
+    );
+    return row ? { id: Number(row.id), saveIndex: Number(row.save_index), endless: Number(row.endless) === 1, body: row.body } : null;
+  }
+
+  async pendingPushSlots(profileId, deviceId) {
+    const rows = await this.driver.all(
+      `SELECT DISTINCT save_index FROM pushes WHERE profile_id = ? AND device_id = ? AND state = 'pending'`,
+      [profileId, deviceId],
+    );
+    return new Set(rows.map((r) => Number(r.save_index)));
+  }
+
+  async closePush(id, state, now) {
+    const r = await this.driver.run(
+      `UPDATE pushes SET state = ?, closed_at = ? WHERE id = ? AND state = 'pending'`,
+      [state, now, id],
+    );
+    return r.changes > 0;
+  }
+
+  async deliverSlotPushes(profileId, deviceId, saveIndex, now) {
+    const r = await this.driver.run(
+      `UPDATE pushes SET state = 'delivered', closed_at = ?
+        WHERE profile_id = ? AND device_id = ? AND save_index = ? AND state = 'pending'`,
+      [now, profileId, deviceId, saveIndex],
+    );
+    return r.changes;
+  }
+
+  async listPushes({ deviceId = null, all = false } = {}) {
+    const where = [];
+    const params = [];
+    if (deviceId) { where.push('device_id = ?'); params.push(deviceId); }
+    if (!all) where.push(`state = 'pending'`);
+    const rows = await this.driver.all(
+      `SELECT id, profile_id, device_id, save_index, endless, state, created_at, closed_at FROM pushes
+       ${where.length ? `WHERE ${where.join(' AND ')}` : ''} ORDER BY id`,
+      params,
+    );
+    return rows.map((r) => ({
+      id: Number(r.id), profileId: r.profile_id, deviceId: r.device_id, saveIndex: Number(r.save_index),
+      endless: Number(r.endless) === 1, state: r.state, createdAt: Number(r.created_at), closedAt: r.closed_at === null ? null : Number(r.closed_at),
+    }));
+  }
+}
+
+async function openStore(settings) {
+  let driver;
+  if (settings.databaseUrl) {
+    const { PgDriver } = require('./pgDriver');
+    driver = new PgDriver(settings.databaseUrl);
+  } else {
+    const { SqliteDriver } = require('./sqliteDriver');
+    driver = new SqliteDriver(path.join(settings.dataDir, 'tamarind.sqlite'));
+  }
+  const store = new Store(driver);
+  try {
+    await store.migrate();
+  } catch (e) {
+    await store.close().catch(() => {});
+    throw e;
+  }
+  return store;
+}
+
+module.exports = { Store, openStore, ConflictError, BASE_CONTENT_VERSION };

@@ -2,18 +2,10 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const crypto = require('node:crypto');
+const { jsonErrorAt } = require('./jsonPosition');
 
 const DATASET_NAME = /^[A-Za-z0-9_]{1,64}$/;
 const MAX_DATASET_BYTES = 32 * 1024 * 1024;
-
-function lineColumn(text, position) {
-  let line = 1;
-  let col = 1;
-  for (let i = 0; i < position && i < text.length; i++) {
-    if (text[i] === '\n') { line++; col = 1; } else col++;
-  }
-  return `${line}:${col}`;
-}
 
 // Checks one dataset file: a sound name, UTF-8 without a byte-order mark, and JSON that parses.
 function checkDataset(file, bytes) {
@@ -23,7 +15,7 @@ function checkDataset(file, bytes) {
   if (bytes.length > MAX_DATASET_BYTES) return { error: `${file}: ${bytes.length} bytes is more than the ${MAX_DATASET_BYTES} a dataset may have` };
   let text;
   try {
-    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    text = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
   } catch {
     return { error: `${file}: not valid UTF-8` };
   }
@@ -31,8 +23,8 @@ function checkDataset(file, bytes) {
   try {
     JSON.parse(text);
   } catch (e) {
-    const m = /position (\d+)/.exec(e.message);
-    const where = m ? `:${lineColumn(text, Number(m[1]))}` : '';
+    const at = jsonErrorAt(text);
+    const where = at ? `:${at}` : '';
     return { error: `${file}${where}: not valid JSON: ${e.message}` };
   }
   return { dataset: { name, body: text, sha256: crypto.createHash('sha256').update(bytes).digest('hex') } };

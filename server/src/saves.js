@@ -1,4 +1,5 @@
 'use strict';
+const { jsonErrorAt } = require('./jsonPosition');
 
 class SaveError extends Error {
   constructor(message, status = 400) {
@@ -37,7 +38,8 @@ function inspectSave(text, maxBytes, what = 'json') {
   try {
     record = JSON.parse(text);
   } catch (e) {
-    throw new SaveError(`${what} is not valid JSON: ${e.message}`);
+    const at = jsonErrorAt(text);
+    throw new SaveError(`${what} is not valid JSON${at ? ` (at ${at})` : ''}: ${e.message}`);
   }
   if (!record || typeof record !== 'object' || Array.isArray(record)) throw new SaveError(`${what} is not a JSON object`);
   const saveIndex = readInt(record.saveIndex);

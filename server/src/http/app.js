@@ -201,28 +201,29 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     const parts = [];
     if (slot.normal !== null) parts.push(`"json":${slot.normal}`);
     if (slot.endless !== null) parts.push(`"jsonEndless":${slot.endless}`);
-    res.on('finish', () => {
-      store.deliverSlotPushes(profileId, session.deviceId, saveIndex, clock.nowMs())
-        .then((n) => n && log.info('pushes', `push of slot ${saveIndex} delivered to a device of profile ${profileId} by "player"`))
-        .catch((e) => log.error('pushes', `cannot mark push delivered: ${e.message}`));
-    });
+    // Marked before answering, so the next "playerList" already sees it.
+    if (await store.deliverSlotPushes(profileId, session.deviceId, saveIndex, clock.nowMs())) {
+      log.info('pushes', `push of slot ${saveIndex} delivered to a device of profile ${profileId} by "player"`);
+    }
     res.type('application/json').send(`{${parts.join(',')}}`);
   });
 
   post('/pushes', async (body, req, res) => {
     const deviceId = deviceIdField(body);
     const session = await requireSession(body, { deviceId });
-    const push = await store.oldestPendingPush(session.profileId, deviceId);
-    if (!push) {
-      res.status(200).end();
-      return;
+    // Two requests at once must not both take the same push: only the one that closes it sends it.
+    for (;;) {
+      const push = await store.oldestPendingPush(session.profileId, deviceId);
+      if (!push) {
+        res.status(200).end();
+        return;
+      }
+      if (await store.closePush(push.id, 'delivered', clock.nowMs())) {
+        log.info('pushes', `push ${push.id} (slot ${push.saveIndex}${push.endless ? ' endless' : ''}) delivered by "pushes"`);
+        json(res, { json: push.body });
+        return;
+      }
     }
-    res.on('finish', () => {
-      store.closePush(push.id, 'delivered', clock.nowMs())
-        .then((ok) => ok && log.info('pushes', `push ${push.id} (slot ${push.saveIndex}${push.endless ? ' endless' : ''}) delivered by "pushes"`))
-        .catch((e) => log.error('pushes', `cannot mark push ${push.id} delivered: ${e.message}`));
-    });
-    json(res, { json: push.body });
   });
 
   app.use((req, res) => json(res, { error: `no such request: ${req.method} ${req.path}` }, 404));

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/resources/Resources.h"
+
+using engine::PreferenceStore;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetEcho(false);
+        dir = fs::temp_directory_path() /
+              ("tamarind-prefs-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / PreferenceStore::kFileName;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir, file;
+};
+
+TEST_F(PreferenceStoreTest, KeepsTypedValuesAcrossReopening) {
+    {
+        PreferenceStore store(file);
+        store.SetString("save_000", R"({"name":"陽光"})");
+        store.SetInt("gamedata_version", 20);
+        store.SetFloat("musicVol", 0.75f);
+        store.SetString("gone", "x");
+        store.DeleteKey("gone");
+        store.Flush();
+    }
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetString("save_000"), R"({"name":"陽光"})");
+    EXPECT_EQ(store.GetInt("gamedata_version"), 20);
+    EXPECT_FLOAT_EQ(store.GetFloat("musicVol"), 0.75f);
+    EXPECT_FALSE(store.HasKey("gone"));
+    // A read of another type answers the default.
+    EXPECT_EQ(store.GetInt("save_000", -1), -1);
+    EXPECT_EQ(store.GetString("gamedata_version", "none"), "none");
+    store.DeleteAll();
+    store.Flush();
+    EXPECT_FALSE(store.HasKey("save_000"));
+    EXPECT_TRUE(store.recoveredFrom().empty());
+}
+
+// A child process writes and flushes, then goes on writing without a flush
+// until it is killed; what it flushed must be there, what it did not must not.
+TEST_F(PreferenceStoreTest, AFlushedWriteSurvivesTheWriterBeingKilled) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        PreferenceStore store(file);
+        for (int i = 0; i < 200; ++i) store.SetString("save_" + std::to_string(i), std::string(2000, 'a' + i % 26));
+        store.SetInt("currentSaveIndex", 199);
+        store.Flush();
+        (void)!::write(ready[1], "f", 1);
+        for (long i = 0;; ++i) {
+            store.SetString("unflushed_" + std::to_string(i % 1000), std::string(4000, 'z'));
+            if (i == 500) (void)!::write(ready[1], "u", 1);  // killed in the middle of these
+        }
+    }
+    ::close(ready[1]);
+    char signals[2] = {};
+    ASSERT_EQ(::read(ready[0], &signals[0], 1), 1);
+    ASSERT_EQ(::read(ready[0], &signals[1], 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    PreferenceStore store(file);
+    EXPECT_TRUE(store.recoveredFrom().empty());
+    EXPECT_EQ(store.GetInt("currentSaveIndex"), 199);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(store.GetString("save_" + std::to_string(i)), std::string(2000, 'a' + i % 26)) << i;
+    EXPECT_FALSE(store.HasKey("unflushed_0"));
+}
+
+TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
+    const std::string garbage = "this is not a database, but it may be the player's only copy";
+    std::ofstream(file, std::ios::binary) << garbage;
+    engine::Log::ClearRecent();
+
+    PreferenceStore store(file);
+
+    ASSERT_FALSE(store.recoveredFrom().empty());
+    EXPECT_EQ(engine::ReadFile(store.recoveredFrom()), garbage);  // kept, byte for byte
+    EXPECT_NE(engine::Log::Recent().back().text.find(store.recoveredFrom()), std::string::npos);
+    store.SetInt("energy", 80);
+    store.Flush();
+    EXPECT_EQ(PreferenceStore(file).GetInt("energy"), 80);
+}
+
+}  // namespace

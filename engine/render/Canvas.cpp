@@ -1,0 +1,156 @@
+#include "engine/render/Canvas.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/render/SdlSubsystems.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Stage.h"
+
+namespace engine::render {
+
+using engine::ui::Rect;
+using engine::ui::Vec2;
+
+namespace {
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+}  // namespace
+
+Canvas::Assets Canvas::DefaultAssets() {
+    const auto assets = engine::Resources::AssetsRoot();
+    return {FontLibrary::FaceFromConfig(assets / "fonts" / "fonts.json"), assets / "art"};
+}
+
+std::unique_ptr<Canvas> Canvas::Offscreen(Vec2 size, const Assets& assets, std::string& error) {
+    std::unique_ptr<Canvas> canvas(new Canvas());
+    canvas->size_ = size;
+    canvas->surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x), static_cast<int>(size.y), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    if (!canvas->surface_) {
+        error = std::string("offscreen surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    canvas->renderer_ = SDL_CreateSoftwareRenderer(canvas->surface_);
+    if (!canvas->renderer_) {
+        error = std::string("software renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!canvas->Setup(assets, error)) return nullptr;
+    return canvas;
+}
+
+std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const Assets& assets, std::string& error) {
+    std::unique_ptr<Canvas> canvas(new Canvas());
+    canvas->size_ = size;
+    canvas->window_ = window;
+    canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                           SDL_RENDERER_TARGETTEXTURE);
+    if (!canvas->renderer_) canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!canvas->renderer_) {
+        error = std::string("renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    canvas->target_ = SDL_CreateTexture(canvas->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                        static_cast<int>(size.x), static_cast<int>(size.y));
+    if (!canvas->target_) {
+        error = std::string("canvas texture: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(canvas->target_, SDL_ScaleModeLinear);
+    if (!canvas->Setup(assets, error)) return nullptr;
+    return canvas;
+}
+
+bool Canvas::Setup(const Assets& assets, std::string& error) {
+    if (!SdlSubsystems::EnsureText(error)) return false;
+    fonts_ = std::make_unique<FontLibrary>(assets.font);
+    images_ = std::make_unique<ImageLibrary>(renderer_, assets.artRoot);
+    painter_ = std::make_unique<SdlPainter>(renderer_, *fonts_, *images_);
+    return true;
+}
+
+Canvas::~Canvas() {
+    painter_.reset();
+    images_.reset();
+    if (target_) SDL_DestroyTexture(target_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Canvas::Render(const engine::ui::Stage& stage, engine::ui::Color background) {
+    if (target_) SDL_SetRenderTarget(renderer_, target_);
+    painter_->BeginFrame();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Byte(background.r), Byte(background.g), Byte(background.b), 255);
+    SDL_RenderClear(renderer_);
+    stage.Draw(*painter_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!target_) SDL_RenderFlush(renderer_);
+}
+
+Rect Canvas::Letterbox() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w <= 0 || h <= 0) return {0, 0, size_.x, size_.y};
+    const float scale = std::min(static_cast<float>(w) / size_.x, static_cast<float>(h) / size_.y);
+    const float shownW = size_.x * scale, shownH = size_.y * scale;
+    return {(static_cast<float>(w) - shownW) * 0.5f, (static_cast<float>(h) - shownH) * 0.5f, shownW, shownH};
+}
+
+void Canvas::Present() {
+    if (!window_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const Rect box = Letterbox();
+    const SDL_FRect dst{box.x, box.y, box.w, box.h};
+    SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+bool Canvas::SavePng(const std::filesystem::path& file, std::string& error) {
+    SDL_Surface* shot = surface_;
+    bool owned = false;
+    if (!shot) {
+        shot = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size_.x), static_cast<int>(size_.y), 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+        if (!shot) return error = SDL_GetError(), false;
+        owned = true;
+        SDL_SetRenderTarget(renderer_, target_);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+            error = std::string("reading the canvas: ") + SDL_GetError();
+            SDL_FreeSurface(shot);
+            return false;
+        }
+    }
+    const int result = IMG_SavePNG(shot, file.c_str());
+    if (result != 0) error = std::string("writing ") + file.string() + ": " + IMG_GetError();
+    if (owned) SDL_FreeSurface(shot);
+    return result == 0;
+}
+
+Vec2 Canvas::WindowToCanvas(Vec2 p) const {
+    if (!window_) return p;
+    // Mouse positions are in window points; the letterbox is in output pixels.
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ww > 0 && wh > 0) p = {p.x * static_cast<float>(ow) / ww, p.y * static_cast<float>(oh) / wh};
+    const Rect box = Letterbox();
+    return {(p.x - box.x) * size_.x / box.w, (p.y - box.y) * size_.y / box.h};
+}
+
+Rect Canvas::CanvasToWindow(const Rect& r) const {
+    if (!window_) return r;
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const Rect box = Letterbox();
+    const float sx = box.w / size_.x, sy = box.h / size_.y;
+    const float px = ow > 0 ? static_cast<float>(ww) / ow : 1, py = oh > 0 ? static_cast<float>(wh) / oh : 1;
+    return {(box.x + r.x * sx) * px, (box.y + r.y * sy) * py, r.w * sx * px, r.h * sy * py};
+}
+
+}  // namespace engine::render

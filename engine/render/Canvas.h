@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/render/FontLibrary.h"
+#include "engine/render/ImageLibrary.h"
+#include "engine/render/SdlPainter.h"
+#include "engine/ui/Color.h"
+#include "engine/ui/Rect.h"
+#include "engine/ui/Vec2.h"
+
+typedef struct SDL_Renderer SDL_Renderer;
+typedef struct SDL_Surface SDL_Surface;
+typedef struct SDL_Texture SDL_Texture;
+typedef struct SDL_Window SDL_Window;
+
+namespace engine::ui {
+class Stage;
+}
+
+namespace engine::render {
+
+// Where frames are drawn: the portrait canvas (720 × 1280 logical pixels).
+// Offscreen, it is a surface drawn by the software renderer (no display
+// needed: headless screenshots and tests). For a window, the scene is drawn
+// into a canvas-sized texture that is then scaled, letterboxed, to the window.
+class Canvas {
+public:
+    struct Assets {
+        FontLibrary::Face font = FontLibrary::DefaultFace();
+        std::filesystem::path artRoot;
+    };
+    // The assets of the installed game: assets/fonts/fonts.json and assets/art.
+    static Assets DefaultAssets();
+
+    static std::unique_ptr<Canvas> Offscreen(engine::ui::Vec2 size, const Assets& assets, std::string& error);
+    static std::unique_ptr<Canvas> ForWindow(SDL_Window* window, engine::ui::Vec2 size, const Assets& assets,
+                                             std::string& error);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Draws the stage's current frame onto the canvas.
+    void Render(const engine::ui::Stage& stage, engine::ui::Color background = {0.08f, 0.09f, 0.11f, 1});
+    // Shows the canvas in the window (does nothing offscreen).
+    void Present();
+    // Writes the canvas as drawn by the last Render to a PNG file.
+    bool SavePng(const std::filesystem::path& file, std::string& error);
+
+    // Window pixels to canvas coordinates and back (through the letterbox).
+    engine::ui::Vec2 WindowToCanvas(engine::ui::Vec2 windowPoint) const;
+    engine::ui::Rect CanvasToWindow(const engine::ui::Rect& canvasRect) const;
+
+    engine::ui::Vec2 size() const { return size_; }
+    SdlPainter& painter() { return *painter_; }
+    FontLibrary& fonts() { return *fonts_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    Canvas() = default;
+    bool Setup(const Assets& assets, std::string& error);
+    engine::ui::Rect Letterbox() const;
+
+    engine::ui::Vec2 size_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // offscreen target
+    SDL_Texture* target_ = nullptr;   // window: the canvas texture
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<ImageLibrary> images_;
+    std::unique_ptr<SdlPainter> painter_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,84 @@
+#include "engine/render/FontLibrary.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "engine/json/JsonParser.h"
+#include "engine/log/Log.h"
+#include "engine/render/SdlSubsystems.h"
+#include "engine/resources/Resources.h"
+
+namespace engine::render {
+
+namespace {
+int ClampSize(int pixelSize) { return std::clamp(pixelSize, 4, 512); }
+}  // namespace
+
+FontLibrary::FontLibrary(Face face) : face_(std::move(face)) {}
+
+FontLibrary::~FontLibrary() {
+    if (TTF_WasInit() == 0) return;
+    for (auto& [size, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+}
+
+FontLibrary::Face FontLibrary::DefaultFace() {
+    return {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 3};
+}
+
+FontLibrary::Face FontLibrary::FaceFromConfig(const std::filesystem::path& configFile) {
+    auto text = engine::ReadFile(configFile);
+    if (!text) {
+        engine::Log::Error("fonts: {} cannot be read; using the built-in default", configFile.string());
+        return DefaultFace();
+    }
+    engine::json::ParseError error;
+    auto root = engine::json::Parse(*text, &error);
+    auto entry = root ? root->Get("default") : nullptr;
+    if (!entry || !entry->IsObject() || entry->Get("file")->Value().empty()) {
+        engine::Log::Error("fonts: {}: {}; using the built-in default", configFile.string(),
+                           root ? "needs \"default\": {\"file\": ..., \"faceIndex\": n}" : error.ToString());
+        return DefaultFace();
+    }
+    Face face;
+    face.file = entry->Get("file")->Value();
+    if (face.file.is_relative()) face.file = configFile.parent_path() / face.file;
+    const std::string index = entry->Get("faceIndex")->Value();
+    face.faceIndex = index.empty() ? 0 : std::strtol(index.c_str(), nullptr, 10);
+    return face;
+}
+
+TTF_Font* FontLibrary::Font(int pixelSize) {
+    pixelSize = ClampSize(pixelSize);
+    auto it = fonts_.find(pixelSize);
+    if (it != fonts_.end()) return it->second;
+    std::string error;
+    TTF_Font* font = nullptr;
+    if (SdlSubsystems::EnsureText(error)) {
+        font = TTF_OpenFontIndex(face_.file.c_str(), pixelSize, face_.faceIndex);
+        if (!font) error = TTF_GetError();
+    }
+    if (!font && !reported_) {
+        reported_ = true;
+        engine::Log::Error("fonts: cannot open {} face {}: {}", face_.file.string(), face_.faceIndex, error);
+    }
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    fonts_[pixelSize] = font;
+    return font;
+}
+
+float FontLibrary::Width(std::string_view text, int pixelSize) {
+    TTF_Font* font = Font(pixelSize);
+    if (!font || text.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
+}
+
+float FontLibrary::LineHeight(int pixelSize) {
+    TTF_Font* font = Font(pixelSize);
+    return font ? static_cast<float>(TTF_FontLineSkip(font)) : static_cast<float>(ClampSize(pixelSize));
+}
+
+}  // namespace engine::render

@@ -1,0 +1,110 @@
+#include "engine/render/ImageLibrary.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/log/Log.h"
+
+namespace engine::render {
+
+namespace {
+constexpr size_t kMaxTextures = 512;
+constexpr int kMaxSide = 4096;
+}  // namespace
+
+ImageLibrary::ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot)
+    : renderer_(renderer), root_(std::move(artRoot)) {}
+
+ImageLibrary::~ImageLibrary() { Clear(); }
+
+void ImageLibrary::Clear() {
+    for (auto& [key, cached] : textures_)
+        if (cached.texture) SDL_DestroyTexture(cached.texture);
+    textures_.clear();
+}
+
+bool ImageLibrary::IsSafeName(const std::string& name) {
+    if (name.empty() || name.size() > 200 || name.front() == '/') return false;
+    if (name.find("..") != std::string::npos) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '/' || c == '.';
+    });
+}
+
+SDL_Texture* ImageLibrary::Texture(const std::string& name, int width, int height) {
+    if (missing_.contains(name)) return nullptr;
+    width = std::clamp(width, 1, kMaxSide);
+    height = std::clamp(height, 1, kMaxSide);
+    if (pngs_.contains(name)) width = height = 0;
+    auto key = std::make_tuple(name, width, height);
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        it->second.lastUse = ++uses_;
+        return it->second.texture;
+    }
+    bool scalable = true;
+    SDL_Texture* texture = Load(name, width, height, scalable);
+    if (!texture) {
+        missing_.insert(name);
+        return nullptr;
+    }
+    if (!scalable) {
+        pngs_.insert(name);
+        key = std::make_tuple(name, 0, 0);
+    }
+    if (textures_.size() >= kMaxTextures) Evict();
+    textures_[key] = {texture, ++uses_};
+    return texture;
+}
+
+SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, bool& scalable) {
+    if (!IsSafeName(name)) {
+        engine::Log::Error("image '{}': not a valid image name", name);
+        return nullptr;
+    }
+    SDL_Surface* surface = nullptr;
+    std::error_code ec;
+    const auto svg = root_ / (name + ".svg");
+    const auto png = root_ / (name + ".png");
+    if (std::filesystem::is_regular_file(svg, ec)) {
+        if (SDL_RWops* rw = SDL_RWFromFile(svg.c_str(), "rb")) {
+            surface = IMG_LoadSizedSVG_RW(rw, width, height);
+            SDL_RWclose(rw);
+        }
+    } else if (std::filesystem::is_regular_file(png, ec)) {
+        scalable = false;
+        surface = IMG_Load(png.c_str());
+    } else {
+        engine::Log::Error("image '{}': no {}.svg or .png under {}", name, name, root_.string());
+        return nullptr;
+    }
+    if (!surface) {
+        engine::Log::Error("image '{}': cannot be read: {}", name, IMG_GetError());
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        engine::Log::Error("image '{}': {}", name, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
+
+void ImageLibrary::Evict() {
+    // Drop the least recently drawn half.
+    std::vector<std::pair<uint64_t, decltype(textures_)::iterator>> byUse;
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) byUse.push_back({it->second.lastUse, it});
+    std::sort(byUse.begin(), byUse.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (size_t i = 0; i < byUse.size() / 2; ++i) {
+        SDL_DestroyTexture(byUse[i].second->second.texture);
+        textures_.erase(byUse[i].second);
+    }
+}
+
+}  // namespace engine::render

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+
+typedef struct SDL_Renderer SDL_Renderer;
+typedef struct SDL_Texture SDL_Texture;
+
+namespace engine::render {
+
+// Images by name: "demo/star" is <art>/demo/star.svg, else <art>/demo/star.png.
+// An SVG is rasterised once per drawn size and kept; a PNG is loaded once and
+// scaled when drawn. Names come from layouts and content, so only plain
+// relative names are looked up (no "..", no absolute paths).
+class ImageLibrary {
+public:
+    ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot);
+    ~ImageLibrary();
+    ImageLibrary(const ImageLibrary&) = delete;
+    ImageLibrary& operator=(const ImageLibrary&) = delete;
+
+    // The texture to draw at width × height pixels; nothing (reported once per name) when there is none.
+    SDL_Texture* Texture(const std::string& name, int width, int height);
+    static bool IsSafeName(const std::string& name);
+    // Drops every texture (sizes of a previous window, images changed on disk).
+    void Clear();
+
+private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastUse = 0;
+    };
+    SDL_Texture* Load(const std::string& name, int width, int height, bool& scalable);
+    void Evict();
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path root_;
+    std::map<std::tuple<std::string, int, int>, Cached> textures_;
+    std::set<std::string> pngs_;     // names whose one texture serves every size
+    std::set<std::string> missing_;  // reported once
+    uint64_t uses_ = 0;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,180 @@
+#include "engine/render/SdlPainter.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+
+using engine::ui::Color;
+using engine::ui::Rect;
+using engine::ui::Transform2D;
+using engine::ui::Vec2;
+
+namespace {
+constexpr size_t kMaxTexts = 4096;
+constexpr uint64_t kStaleFrames = 600;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+}  // namespace
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, FontLibrary& fonts, ImageLibrary& images)
+    : renderer_(renderer), fonts_(fonts), images_(images) {
+    // A 1×1 white texture turns filled rectangles into texture copies, which rotate.
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
+        white_ = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        if (white_) SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+}
+
+SdlPainter::~SdlPainter() {
+    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+    if (white_) SDL_DestroyTexture(white_);
+}
+
+void SdlPainter::BeginFrame() {
+    ++frame_;
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (texts_.size() > kMaxTexts) DropStaleTexts();
+}
+
+void SdlPainter::DropStaleTexts() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastFrame > kStaleFrames || texts_.size() > kMaxTexts * 2) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlPainter::Copy(SDL_Texture* texture, const Rect* source, const Transform2D& world, const Rect& local,
+                      Color color, bool flipX, bool flipY, int quarterTurns) {
+    if (!texture || color.a <= 0 || local.w <= 0 || local.h <= 0) return;
+    const auto parts = world.Decompose();
+    const float sx = std::fabs(parts.scale.x), sy = std::fabs(parts.scale.y);
+    if (sx <= 0 || sy <= 0) return;
+    if (parts.scale.x < 0) flipX = !flipX;
+    const bool odd = quarterTurns % 2 != 0;
+    if (odd) std::swap(flipX, flipY);  // a mirror after a quarter turn is the other mirror before it
+    const Vec2 center = world.Apply(local.Center());
+    // SDL rotates the texture's own box about its centre: give it the unturned extent.
+    const float w = (odd ? local.h : local.w) * sx, h = (odd ? local.w : local.h) * sy;
+    const SDL_FRect dst{center.x - w * 0.5f, center.y - h * 0.5f, w, h};
+    SDL_SetTextureColorMod(texture, Byte(color.r), Byte(color.g), Byte(color.b));
+    SDL_SetTextureAlphaMod(texture, Byte(color.a));
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_Rect src;
+    if (source) src = {static_cast<int>(source->x), static_cast<int>(source->y), std::max(1, static_cast<int>(source->w)),
+                       std::max(1, static_cast<int>(source->h))};
+    SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &dst, parts.degrees + 90.0 * quarterTurns, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlPainter::FillRect(const Transform2D& world, const Rect& local, Color color) {
+    const auto parts = world.Decompose();
+    if (std::fabs(parts.degrees) < 0.01f) {
+        // Unrotated: a plain fill, the cheapest thing a software renderer does.
+        const Vec2 a = world.Apply({local.x, local.y}), b = world.Apply({local.Right(), local.Bottom()});
+        const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    Copy(white_, nullptr, world, local, color, false, false, 0);
+}
+
+void SdlPainter::DrawImage(const std::string& name, const Transform2D& world, const Rect& local, Color color,
+                           const engine::ui::ImageOptions& options) {
+    const auto parts = world.Decompose();
+    const int turns = ((options.quarterTurns % 4) + 4) % 4;
+    const bool odd = turns % 2 != 0;
+    // The whole image's drawn size (the source part may be a fraction of it).
+    const float fullW = local.w / std::max(options.source.w, 0.001f), fullH = local.h / std::max(options.source.h, 0.001f);
+    const float shownW = fullW * std::fabs(parts.scale.x), shownH = fullH * std::fabs(parts.scale.y);
+    // Rasterise in the image's own orientation, at the size it covers on the canvas.
+    const int rasterW = static_cast<int>(std::lround(odd ? shownH : shownW));
+    const int rasterH = static_cast<int>(std::lround(odd ? shownW : shownH));
+    SDL_Texture* texture = images_.Texture(name, rasterW, rasterH);
+    if (!texture) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+
+    // Map the displayed part back to the texture: undo the flips, then the turns.
+    float u0 = options.source.x, v0 = options.source.y, u1 = u0 + options.source.w, v1 = v0 + options.source.h;
+    if (options.flipX) std::tie(u0, u1) = std::make_pair(1 - u1, 1 - u0);
+    if (options.flipY) std::tie(v0, v1) = std::make_pair(1 - v1, 1 - v0);
+    for (int i = 0; i < turns; ++i) {
+        // A clockwise quarter turn took texture (x, y) to displayed (1 - y, x).
+        const float nu0 = v0, nu1 = v1, nv0 = 1 - u1, nv1 = 1 - u0;
+        u0 = nu0, u1 = nu1, v0 = nv0, v1 = nv1;
+    }
+    const bool whole = u0 <= 0 && v0 <= 0 && u1 >= 1 && v1 >= 1;
+    const Rect source{u0 * tw, v0 * th, (u1 - u0) * tw, (v1 - v0) * th};
+    Copy(texture, whole ? nullptr : &source, world, local, color, options.flipX, options.flipY, turns);
+}
+
+const SdlPainter::TextTexture* SdlPainter::Text(const std::string& text, int pixelSize) {
+    std::string key = std::to_string(pixelSize);
+    key += '\0';
+    key += text;
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        it->second.lastFrame = frame_;
+        return &it->second;
+    }
+    TTF_Font* font = fonts_.Font(pixelSize);
+    if (!font) return nullptr;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surface) return nullptr;
+    TextTexture t;
+    t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    t.width = surface->w;
+    t.height = surface->h;
+    t.lastFrame = frame_;
+    SDL_FreeSurface(surface);
+    if (!t.texture) return nullptr;
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    return &texts_.emplace(std::move(key), t).first->second;
+}
+
+void SdlPainter::DrawText(const std::string& text, int pixelSize, const Transform2D& world, Vec2 origin,
+                          Color color) {
+    if (text.empty() || color.a <= 0) return;
+    const TextTexture* t = Text(text, pixelSize);
+    if (!t) return;
+    const Rect local{origin.x, origin.y, static_cast<float>(t->width), static_cast<float>(t->height)};
+    Copy(t->texture, nullptr, world, local, color, false, false, 0);
+}
+
+void SdlPainter::PushClip(const Rect& canvasRect) {
+    clips_.push_back(clips_.empty() ? canvasRect : clips_.back().Intersect(canvasRect));
+    ApplyClip();
+}
+
+void SdlPainter::PopClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    ApplyClip();
+}
+
+void SdlPainter::ApplyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const Rect& c = clips_.back();
+    const int x0 = static_cast<int>(std::floor(c.x)), y0 = static_cast<int>(std::floor(c.y));
+    const int x1 = static_cast<int>(std::ceil(c.Right())), y1 = static_cast<int>(std::ceil(c.Bottom()));
+    // An empty clip must still clip everything: SDL treats a 0×0 rectangle as "no clip".
+    const SDL_Rect r{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    const SDL_Rect nowhere{-10, -10, 1, 1};
+    SDL_RenderSetClipRect(renderer_, (x1 > x0 && y1 > y0) ? &r : &nowhere);
+}
+
+}  // namespace engine::render

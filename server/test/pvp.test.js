@@ -1,0 +1,182 @@
+'use strict';
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer, login, post } = require('./helpers');
+const { PvpClient, turnRecord } = require('./pvpClient');
+const { ManualClock } = require('../src/clock');
+
+// Pairs two fresh clients and returns them as [host, guest].
+async function pair(url, opts) {
+  const host = await PvpClient.connect(url, opts);
+  const guest = await PvpClient.connect(url, opts);
+  host.requestBattle('Host');
+  // The host must be queued before the guest asks; a relayed error would show otherwise.
+  await waitQueued(url, host);
+  guest.requestBattle('Guest');
+  await Promise.all([host.next('startBattle'), guest.next('startBattle')]).then(([h, g]) => {
+    host.start = h;
+    guest.start = g;
+  });
+  return [host, guest];
+}
+
+// The queue state is internal; a request is known queued once a later, invalid request of the
+// same client comes back rejected (the server handles one client's events in order).
+async function waitQueued(url, client) {
+  client.socket.emit('sendBattleTurn', { sid: 'nobody', battleTurnData: {} });
+  await client.next('pvpError');
+}
+
+describe('PvP matchmaking and relay', () => {
+  let srv;
+  const clients = [];
+  const connect = async (opts) => {
+    const c = await PvpClient.connect(srv.url, opts);
+    clients.push(c);
+    return c;
+  };
+  before(async () => { srv = await startServer(); });
+  after(async () => {
+    for (const c of clients) c.close();
+    await srv.close();
+  });
+
+  it("pairs two requesters, each told the other's record, real session id and name", async () => {
+    const a = await connect();
+    const b = await connect({ transports: ['polling', 'websocket'] });
+    a.requestBattle('阿明', { sid: 'forged-sid' });
+    await waitQueued(srv.url, a);
+    b.requestBattle('Bee');
+    const [sa, sb] = await Promise.all([a.next('startBattle'), b.next('startBattle')]);
+    assert.deepEqual(sa, { opponentData: b.playerData, opponentSid: b.id, isGuest: false, opponentProfileName: 'Bee' });
+    assert.deepEqual(sb, { opponentData: a.playerData, opponentSid: a.id, isGuest: true, opponentProfileName: '阿明' });
+    a.close();
+    b.close();
+  });
+
+  it('relays a 20-turn exchange unchanged and in order', async () => {
+    const [host, guest] = await pair(srv.url);
+    clients.push(host, guest);
+    for (let i = 0; i < 20; i++) {
+      const [from, to] = i % 2 === 0 ? [host, guest] : [guest, host];
+      const record = turnRecord(i, i % 2);
+      from.sendTurn(to.id, record);
+      assert.deepEqual(await to.next('receiveBattleTurn'), { battleTurn: record }, `turn ${i}`);
+    }
+    // A burst from one side arrives in the order sent.
+    for (let i = 20; i < 30; i++) host.sendTurn(guest.id, turnRecord(i, 0));
+    for (let i = 20; i < 30; i++) assert.equal((await guest.next('receiveBattleTurn')).battleTurn.turn, String(i));
+    assert.equal(host.pending('receiveBattleTurn'), 0);
+  });
+
+  it('keeps a third requester waiting until a fourth comes', async () => {
+    const [a, b] = await pair(srv.url);
+    const c = await connect();
+    c.requestBattle('Third');
+    await waitQueued(srv.url, c);
+    assert.equal(c.pending('startBattle'), 0);
+    const d = await connect();
+    d.requestBattle('Fourth');
+    const sc = await c.next('startBattle');
+    assert.equal(sc.opponentSid, d.id);
+    assert.equal((await d.next('startBattle')).opponentSid, c.id);
+    clients.push(a, b);
+  });
+
+  it('relays only to the paired peer, whatever "sid" names', async () => {
+    const [a, b] = await pair(srv.url);
+    const [c, d] = await pair(srv.url);
+    clients.push(a, b, c, d);
+    for (const sid of [c.id, a.id, 'made-up', undefined]) {
+      a.socket.emit('sendBattleTurn', { sid, battleTurnData: { turn: 'stolen' } });
+      assert.match((await a.next('pvpError')).error, /not the paired opponent/);
+    }
+    d.sendTurn(c.id, turnRecord(1, 1));
+    a.sendTurn(b.id, turnRecord(2, 0));
+    assert.equal((await c.next('receiveBattleTurn')).battleTurn.turn, '1');
+    assert.equal((await b.next('receiveBattleTurn')).battleTurn.turn, '2');
+    assert.equal(c.pending('receiveBattleTurn') + b.pending('receiveBattleTurn'), 0);
+  });
+
+  it('drops a waiting requester that disconnects', async () => {
+    const gone = await connect();
+    gone.requestBattle('Gone');
+    await waitQueued(srv.url, gone);
+    gone.close();
+    const [e, f] = await pair(srv.url);
+    clients.push(e, f);
+    assert.equal(e.start.opponentSid, f.id);
+    assert.equal(f.start.opponentSid, e.id);
+  });
+
+  it("ends the peer's connection when one side of a battle disconnects", async () => {
+    const [a, b] = await pair(srv.url);
+    a.close();
+    assert.equal(await b.next('disconnect'), 'io server disconnect');
+  });
+
+  it('rejects malformed and oversized events', async () => {
+    const a = await connect();
+    const table = [
+      ['requestBattle', null, /JSON object/],
+      ['requestBattle', { profileName: 'x' }, /playerData must be a JSON object/],
+      ['requestBattle', { profileName: 'x', playerData: [] }, /playerData must be a JSON object/],
+      ['requestBattle', { profileName: 'x'.repeat(65), playerData: {} }, /profileName/],
+      ['requestBattle', { profileName: 'x', playerData: {}, sessionToken: 'A'.repeat(43) }, /sessionToken is unknown/],
+      ['sendBattleTurn', { sid: 'x', battleTurnData: {} }, /outside a battle/],
+      ['requestBattle', { profileName: 'x', playerData: { blob: 'x'.repeat(260 * 1024) } }, /dropped; the limit is/],
+    ];
+    for (const [event, payload, reason] of table) {
+      a.socket.emit(event, payload);
+      assert.match((await a.next('pvpError')).error, reason, `${event} ${JSON.stringify(payload).slice(0, 60)}`);
+    }
+    const [h, g] = await pair(srv.url);
+    clients.push(h, g);
+    h.sendTurn(g.id, { turn: '0', blob: 'x'.repeat(40 * 1024) });
+    assert.match((await h.next('pvpError')).error, /dropped; the limit is/);
+    h.socket.emit('sendBattleTurn', { sid: g.id, battleTurnData: 'text' });
+    assert.match((await h.next('pvpError')).error, /battleTurnData must be a JSON object/);
+    assert.equal(a.socket.connected, true);
+    // Past the transport's own limit the connection itself is closed.
+    a.socket.emit('requestBattle', { profileName: 'x', playerData: { blob: 'x'.repeat(400 * 1024) } });
+    assert.equal(await a.next('disconnect'), 'transport close');
+  });
+
+  it("shows the server's profile name for a requester with a session token", async () => {
+    const who = await login(srv.url, 'pvp-user', 'pvp-device');
+    const named = await post(srv.url, 'setProfileName', { profile_id: who.profileId, profile_name: '真名字', sessionToken: who.sessionToken });
+    assert.equal(named.json.status, 'ok');
+    const a = await connect();
+    const b = await connect();
+    a.requestBattle('假名字', { sessionToken: who.sessionToken });
+    await waitQueued(srv.url, a);
+    b.requestBattle('Other');
+    assert.equal((await b.next('startBattle')).opponentProfileName, '真名字');
+  });
+});
+
+describe('PvP limits', () => {
+  it('disconnects a connection that floods events', async () => {
+    const clock = new ManualClock(0);
+    const srv = await startServer({ clock, settings: { pvpEventsPerSecond: 1, pvpEventBurst: 5 } });
+    try {
+      const a = await PvpClient.connect(srv.url);
+      for (let i = 0; i < 6; i++) a.socket.emit('sendBattleTurn', { sid: 'x', battleTurnData: {} });
+      assert.equal(await a.next('disconnect'), 'io server disconnect');
+    } finally {
+      await srv.close();
+    }
+  });
+
+  it('refuses requests without a session where one is required', async () => {
+    const srv = await startServer({ settings: { pvpRequireSession: true } });
+    try {
+      const a = await PvpClient.connect(srv.url);
+      a.requestBattle('NoToken');
+      assert.match((await a.next('pvpError')).error, /needs a sessionToken/);
+      a.close();
+    } finally {
+      await srv.close();
+    }
+  });
+});

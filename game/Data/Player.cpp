@@ -1,0 +1,147 @@
+// Player: creation, save slots, the save itself, identity and the notice rule.
+// The attributes live in PlayerLife.cpp, PlayerCombat.cpp and
+// PlayerPossessions.cpp, the property table in PlayerProperties.cpp.
+#include "game/Data/Player.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/json/JsonParser.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/text/Format.h"
+#include "game/Data/PlayerContent.h"
+#include "game/Data/PlayerHooks.h"
+#include "game/Data/Title.h"
+
+namespace Tamarind::Data {
+
+namespace {
+constexpr const char* kDefaultName = "陽光毒男";
+constexpr const char* kDefaultDescription =
+    "自小夢想成為英雄人物，認真讀書但未如理想，初踏社會屢受挫折深感何謂現實，自覺平凡而心灰意冷的小毒男。";
+constexpr const char* kNpcSprite = "1101";
+constexpr const char* kPlayerSprite = "1000";
+}  // namespace
+
+// ---- creation and save slots ----
+
+std::string Player::SlotKey(int saveIndex, bool endless) {
+    return "save_" + engine::text::ZeroPadded(saveIndex, 3) + (endless ? "_endless" : "");
+}
+
+bool Player::SlotTaken(int saveIndex, bool endless) {
+    return engine::PreferenceStore::Current().HasKey(SlotKey(saveIndex, endless));
+}
+
+Player Player::FromSlot(int saveIndex, bool endless) {
+    const std::string key = SlotKey(saveIndex, endless);
+    const std::string text = engine::PreferenceStore::Current().GetString(key);
+    if (text.empty()) return Player();
+
+    engine::json::ParseError error;
+    NodePtr node = engine::json::Parse(text, &error);
+    if (!node) {
+        engine::Log::Error("Failed to create Player object. {} (key = {})", error.ToString(), key);
+        return Player();
+    }
+    if (!node->IsObject()) {
+        engine::Log::Error("Failed to create Player object. The save is not a JSON object (key = {})", key);
+        return Player();
+    }
+    engine::Log::Info("[Player] Loaded succesfully from PlayerPrefs Key: " + key);
+    return Player(std::move(node));
+}
+
+Player Player::FromCharacter(const Character& character, int saveIndex) {
+    if (!character.jsonNode) return Player();
+    Player player(character.jsonNode->Clone());
+    player.SetSaveIndex(saveIndex);
+    return player;
+}
+
+void Player::Save() {
+    // An empty record would land in slot 0 (no saveIndex) over a real save.
+    if (!jsonNode || !jsonNode->IsObject() || jsonNode->Count() == 0) return;
+    auto& prefs = engine::PreferenceStore::Current();
+    SetDataVersion(prefs.GetInt("gamedata_version", 0));
+    SetBundleVersion(applicationVersion);
+    const std::string key = SlotKey(saveIndex(), endless());
+    prefs.SetString(key, ToString());
+    prefs.Flush();
+    engine::Log::Info("[Player] Saved succesfully to PlayerPrefs Key: " + key);
+}
+
+// ---- the notice rule ----
+
+std::string Player::SignedDifference(int64_t difference) { return engine::text::Signed(difference); }
+
+int Player::Bound(int64_t value, int lo, int hi) {
+    return static_cast<int>(std::max<int64_t>(lo, std::min<int64_t>(value, hi)));
+}
+
+int Player::Saturate(int64_t value) {
+    return Bound(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+void Player::Announce(const char* noticeId, int oldValue, int newValue, Wording wording) {
+    if (newValue == oldValue || !Attached()) return;
+    const int64_t difference = static_cast<int64_t>(newValue) - oldValue;
+    PlayerHooks::Current().StartNotice(PlayerContent::NoticeById(noticeId), 1, wording(difference),
+                                       difference > 0 ? 1 : -1);
+}
+
+void Player::WriteNoticed(const char* key, int oldValue, int newValue, const char* noticeId, Wording wording) {
+    Announce(noticeId, oldValue, newValue, wording);
+    Set(key, newValue);
+}
+
+// ---- identity ----
+
+std::string Player::id() const { return Get<std::string>("id"); }
+
+std::string Player::name() const {
+    std::string stored = Get<std::string>("name");
+    return stored.empty() ? kDefaultName : stored;
+}
+
+std::string Player::description() const {
+    std::string stored = Get<std::string>("description");
+    return stored.empty() ? kDefaultDescription : stored;
+}
+
+std::string Player::title() const {
+    std::string stored = Get<std::string>("title");
+    if (!stored.empty()) return stored;
+    const Title* held = PlayerContent::TitleByExposure(exposure());
+    return held ? held->Get<std::string>("name") : std::string();
+}
+
+bool Player::isNPC() const { return Get<bool>("isNPC"); }
+int Player::ai() const { return Get<int>("ai"); }
+
+std::string Player::sprite() const {
+    std::string stored = Get<std::string>("sprite");
+    if (!stored.empty()) return stored;
+    return isNPC() ? kNpcSprite : kPlayerSprite;
+}
+void Player::SetSprite(const std::string& value) { Set("sprite", value); }
+
+std::string Player::socketId() const { return Get<std::string>("socketId"); }
+void Player::SetSocketId(const std::string& value) { Set("socketId", value); }
+int Player::saveIndex() const { return Get<int>("saveIndex"); }
+void Player::SetSaveIndex(int value) { Set("saveIndex", value); }
+bool Player::endless() const { return Get<bool>("endless"); }
+void Player::SetEndless(bool value) { Set("endless", value); }
+bool Player::completed() const { return Get<bool>("completed"); }
+void Player::SetCompleted(bool value) { Set("completed", value); }
+std::string Player::bundleVersion() const { return Get<std::string>("bundleVersion"); }
+void Player::SetBundleVersion(const std::string& value) { Set("bundleVersion", value); }
+int Player::dataVersion() const { return Get<int>("dataVersion"); }
+void Player::SetDataVersion(int value) { Set("dataVersion", value); }
+int Player::time() const { return Get<int>("time"); }
+void Player::SetTime(int value) { Set("time", value); }
+int Player::serverTime() const { return Get<int>("serverTime"); }
+void Player::SetServerTime(int value) { Set("serverTime", value); }
+
+}  // namespace Tamarind::Data

@@ -101,8 +101,11 @@ TEST_F(HttpClientTest, FailuresCarryAnErrorText) {
         ASSERT_TRUE(answer) << c.url;
         EXPECT_FALSE(answer->Succeeded()) << c.url;
         EXPECT_EQ(answer->status, c.status) << c.url;
-        if (c.error == "*") EXPECT_FALSE(answer->error.empty()) << c.url;
-        else EXPECT_EQ(answer->error, c.error) << c.url;
+        if (c.error == "*") {
+            EXPECT_FALSE(answer->error.empty()) << c.url;
+        } else {
+            EXPECT_EQ(answer->error, c.error) << c.url;
+        }
         EXPECT_EQ(answer->body, c.body) << c.url;
     }
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "app/Options.h"
+#include "engine/http/HttpClient.h"
+#include "engine/runtime/Runtime.h"
+#include "game/Controller/GameController.h"
+
+namespace Tamarind::App {
+
+// The running game: sets up the process-wide engine pieces from the options,
+// starts the controllers and drives the frame loop by real time.
+class GameApp {
+public:
+    explicit GameApp(Options options);
+    ~GameApp();
+
+    // Runs until the game quits; answers the process exit status.
+    int Run();
+    // Asks the loop to end after the current frame (signal-safe).
+    static void RequestQuit();
+
+private:
+    void SetUpEngine();
+    void StartUp();
+    void LogLoadedContent(double seconds) const;
+    // Runs frames by real time until `done` holds or a quit was requested.
+    template <typename Done>
+    void RunFramesUntil(Done done);
+
+    Options options_;
+    std::shared_ptr<engine::Runtime> runtime_;
+    std::shared_ptr<engine::HttpClient> http_;
+    std::unique_ptr<Controller::GameController> gameController_;
+};
+
+}  // namespace Tamarind::App

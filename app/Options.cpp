@@ -1,0 +1,101 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <functional>
+
+namespace Tamarind::App {
+
+namespace {
+
+struct Option {
+    const char* name;
+    const char* valueName;  // nullptr for a flag
+    const char* help;
+    // Applies the value; answers an error text, or "" when it was accepted.
+    std::function<std::string(Options&, const std::string&)> apply;
+};
+
+const std::vector<Option>& Table() {
+    static const std::vector<Option> table{
+        {"--headless", nullptr, "run without a window",
+         [](Options& o, const std::string&) {
+             o.headless = true;
+             return std::string();
+         }},
+        {"--seed", "N", "seed the random source (a whole number) so a run can be replayed",
+         [](Options& o, const std::string& v) {
+             uint64_t seed = 0;
+             auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+             if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+                 return "--seed needs a whole number from 0 to 18446744073709551615, not \"" + v + "\"";
+             o.seed = seed;
+             return std::string();
+         }},
+        {"--data-dir", "DIR", "keep the preference store in DIR instead of the user's data directory",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--data-dir needs a directory");
+             o.dataDir = v;
+             return std::string();
+         }},
+        {"--exit-after-load", nullptr, "exit once the configuration and the datasets are loaded",
+         [](Options& o, const std::string&) {
+             o.exitAfterLoad = true;
+             return std::string();
+         }},
+        {"--help", nullptr, "show this help",
+         [](Options& o, const std::string&) {
+             o.help = true;
+             return std::string();
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::optional<Options> Options::Parse(const std::vector<std::string>& args, std::string& error) {
+    Options options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        bool inlineValue = false;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            inlineValue = true;
+        }
+        const Option* option = nullptr;
+        for (const auto& o : Table())
+            if (name == o.name) option = &o;
+        if (!option) {
+            error = "unknown option \"" + args[i] + "\" (see --help)";
+            return std::nullopt;
+        }
+        if (option->valueName && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = std::string(option->name) + " needs " + option->valueName;
+                return std::nullopt;
+            }
+            value = args[++i];
+        } else if (!option->valueName && inlineValue) {
+            error = std::string(option->name) + " takes no value";
+            return std::nullopt;
+        }
+        if (std::string e = option->apply(options, value); !e.empty()) {
+            error = e;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string Options::Usage() {
+    std::string text = "usage: tamarind [options]\n";
+    for (const auto& o : Table()) {
+        std::string left = std::string("  ") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
+        if (left.size() < 24) left.resize(24, ' ');
+        text += left + " " + o.help + "\n";
+    }
+    return text;
+}
+
+}  // namespace Tamarind::App

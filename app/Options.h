@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tamarind::App {
+
+// The game's command line. To add an option, add a field here and a row to
+// the table in Options.cpp.
+struct Options {
+    bool headless = false;
+    std::optional<uint64_t> seed;   // --seed N: replayable randomness
+    std::string dataDir;            // --data-dir DIR: where the preference store lives
+    bool exitAfterLoad = false;     // --exit-after-load: stop once the content is loaded
+    bool help = false;
+
+    // Answers the options, or nothing with `error` naming the bad argument.
+    static std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error);
+    static std::string Usage();
+};
+
+}  // namespace Tamarind::App

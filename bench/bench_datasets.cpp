@@ -1,0 +1,154 @@
+// Loading datasets: our JSON tree and collections beside RapidJSON's raw
+// parse of the same bytes, and typed reads by dotted path.
+//
+//   build/default/bench/bench_datasets
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <rapidjson/document.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/json/JsonParser.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/resources/Resources.h"
+#include "game/Controller/GameController.h"
+#include "game/Data/IncidentCollection.h"
+#include "game/Data/Model.h"
+
+namespace {
+
+using Tamarind::Controller::GameController;
+
+// An incidents dataset shaped like the real content: Chinese texts, rule nodes
+// with variables and conditions, options with operations; every leaf a string.
+std::string SyntheticIncidents(int records) {
+    std::string out = "[";
+    for (int i = 0; i < records; ++i) {
+        if (i) out += ",";
+        out += fmt::format(
+            R"({{"id":"incident{0:04}","name":"第{0}次奇遇：陽光毒男在中環","weight":"{1}",)"
+            R"("description":"午飯時間，你在中環的茶餐廳遇見一位舊同學。他說最近轉了工，人工高了不少，問你有沒有興趣一起吃飯。",)"
+            R"("conditions":[{{"type":"greaterEqual","variable":{{"key":"mood"}},"value":"{2}"}},)"
+            R"({{"type":"less","variable":{{"key":"day"}},"value":"1800"}}],"options":[)",
+            i, 10 + i % 90, i % 100);
+        for (int o = 0; o < 3; ++o) {
+            if (o) out += ",";
+            out += fmt::format(
+                R"({{"text":"選項{0}：一起吃飯","result":"你們談得很開心。","operations":[)"
+                R"({{"type":"add","key":"cash","value":"{1}"}},{{"type":"add","key":"mood","value":"{2}"}},)"
+                R"({{"type":"set","key":"incidents.incident{3:04}.done","value":"True"}}]}})",
+                o, -120 * (o + 1), 5 - o * 4, i);
+        }
+        out += "]}";
+    }
+    return out + "]";
+}
+
+const std::string& Synthetic() {
+    static const std::string text = SyntheticIncidents(3000);
+    return text;
+}
+
+// The built-in datasets' bytes, read once.
+const std::vector<std::pair<std::string, std::string>>& BuiltIn() {
+    static const auto texts = [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        auto names = GameController::ContentDatasets();
+        names.insert(names.begin(), "config");
+        for (const auto& name : names)
+            out.emplace_back(name, engine::Resources::Current().ReadText("Data/" + name).value_or("[]"));
+        return out;
+    }();
+    return texts;
+}
+
+int64_t TotalBytes(const std::vector<std::pair<std::string, std::string>>& texts) {
+    int64_t n = 0;
+    for (const auto& [name, text] : texts) n += static_cast<int64_t>(text.size());
+    return n;
+}
+
+void BM_BuiltInTreeAndCollections(benchmark::State& state) {
+    const auto& texts = BuiltIn();
+    for (auto _ : state) {
+        size_t records = 0;
+        for (const auto& [name, text] : texts) {
+            Tamarind::Data::IncidentCollection collection(engine::json::Parse(text));
+            records += collection.collection.size();
+        }
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetBytesProcessed(state.iterations() * TotalBytes(texts));
+}
+BENCHMARK(BM_BuiltInTreeAndCollections);
+
+void BM_BuiltInRapidJsonOnly(benchmark::State& state) {
+    const auto& texts = BuiltIn();
+    for (auto _ : state) {
+        for (const auto& [name, text] : texts) {
+            rapidjson::Document document;
+            document.Parse(text.data(), text.size());
+            benchmark::DoNotOptimize(document.HasParseError());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * TotalBytes(texts));
+}
+BENCHMARK(BM_BuiltInRapidJsonOnly);
+
+// The whole step of InitGameData: resource read, cache look-up, parse, collections.
+void BM_BuildCollections(benchmark::State& state) {
+    engine::Log::SetEcho(false);
+    engine::PreferenceStore::SetCurrent(std::make_shared<engine::PreferenceStore>());
+    for (auto _ : state) GameController::BuildCollections();
+}
+BENCHMARK(BM_BuildCollections)->Unit(benchmark::kMicrosecond);
+
+void BM_SyntheticTreeAndCollection(benchmark::State& state) {
+    const auto& text = Synthetic();
+    for (auto _ : state) {
+        Tamarind::Data::IncidentCollection collection(engine::json::Parse(text));
+        benchmark::DoNotOptimize(collection.collection.size());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    state.counters["records"] = 3000;
+}
+BENCHMARK(BM_SyntheticTreeAndCollection)->Unit(benchmark::kMillisecond);
+
+void BM_SyntheticRapidJsonOnly(benchmark::State& state) {
+    const auto& text = Synthetic();
+    for (auto _ : state) {
+        rapidjson::Document document;
+        document.Parse(text.data(), text.size());
+        benchmark::DoNotOptimize(document.HasParseError());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SyntheticRapidJsonOnly)->Unit(benchmark::kMillisecond);
+
+void BM_TypedReadByDottedPath(benchmark::State& state) {
+    static const Tamarind::Data::IncidentCollection incidents(engine::json::Parse(Synthetic()));
+    const auto& record = incidents.collection[1500];
+    const bool asText = state.range(0) == 1;
+    const std::string key = state.range(0) == 0   ? "options.2.operations.0.value"
+                            : state.range(0) == 1 ? "conditions.0.variable.key"
+                                                  : "weight";
+    for (auto _ : state) {
+        if (asText) benchmark::DoNotOptimize(record.Get<std::string>(key));
+        else benchmark::DoNotOptimize(record.Get<int>(key));
+    }
+    state.SetLabel((asText ? "text " : "int ") + key);
+}
+BENCHMARK(BM_TypedReadByDottedPath)->DenseRange(0, 2);
+
+void BM_ReadByIdInCollection(benchmark::State& state) {
+    static const Tamarind::Data::IncidentCollection incidents(engine::json::Parse(Synthetic()));
+    for (auto _ : state) benchmark::DoNotOptimize(incidents.GetById("incident2999"));
+    state.SetLabel("last of 3000");
+}
+BENCHMARK(BM_ReadByIdInCollection)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -32,7 +32,8 @@ void Tween::ResetToBeginning() {
     Sample(static_cast<float>(progress_));
 }
 
-void Tween::Restart() {
+void Tween::Restart(bool forward) {
+    forward_ = forward;
     ResetToBeginning();
     playing_ = true;
 }

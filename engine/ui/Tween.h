@@ -54,8 +54,8 @@ public:
     // Back to the start of the current direction (factor 0 forward, 1 in
     // reverse), applied at once; the next play waits its delay again.
     void ResetToBeginning();
-    // From the beginning of the current direction, playing.
-    void Restart();
+    // Plays from the beginning in a direction (forward: from factor 0).
+    void Restart(bool forward = true);
     void Stop() { playing_ = false; }
     void Advance(double dt);
     // Applies the value at a factor (0...1) to the node.

@@ -96,7 +96,9 @@ TEST(ModelRead, TypedReadsAndTheirMessages) {
         MainController::exceptionMessage.clear();
         EXPECT_EQ(m.Get<bool>(c.key), c.expected) << c.key;
         EXPECT_EQ(!MainController::exceptionMessage.empty(), c.fails) << c.key;
-        if (c.fails) EXPECT_TRUE(MainController::exceptionMessage.ends_with("default = False]"));
+        if (c.fails) {
+            EXPECT_TRUE(MainController::exceptionMessage.ends_with("default = False]"));
+        }
     }
 
     // Text: absent keys give empty text without a message; stepping through a leaf is a failure.

@@ -5,13 +5,17 @@ const { startServer, login, post } = require('./helpers');
 const { PvpClient, turnRecord } = require('./pvpClient');
 const { ManualClock } = require('../src/clock');
 
+// Waits for a condition on the server's side (polling; no deadline other than the test's).
+async function until(condition) {
+  while (!(await condition())) await new Promise((r) => setTimeout(r, 10));
+}
+
 // Pairs two fresh clients and returns them as [host, guest].
 async function pair(url, opts) {
+  // The host is queued before the guest asks, so the roles are known.
   const host = await PvpClient.connect(url, opts);
   const guest = await PvpClient.connect(url, opts);
-  host.requestBattle('Host');
-  // The host must be queued before the guest asks; a relayed error would show otherwise.
-  await waitQueued(url, host);
+  assert.equal(await host.requestBattleAck('Host'), 'waiting');
   guest.requestBattle('Guest');
   await Promise.all([host.next('startBattle'), guest.next('startBattle')]).then(([h, g]) => {
     host.start = h;
@@ -20,12 +24,6 @@ async function pair(url, opts) {
   return [host, guest];
 }
 
-// The queue state is internal; a request is known queued once a later, invalid request of the
-// same client comes back rejected (the server handles one client's events in order).
-async function waitQueued(url, client) {
-  client.socket.emit('sendBattleTurn', { sid: 'nobody', battleTurnData: {} });
-  await client.next('pvpError');
-}
 
 describe('PvP matchmaking and relay', () => {
   let srv;
@@ -44,8 +42,7 @@ describe('PvP matchmaking and relay', () => {
   it("pairs two requesters, each told the other's record, real session id and name", async () => {
     const a = await connect();
     const b = await connect({ transports: ['polling', 'websocket'] });
-    a.requestBattle('阿明', { sid: 'forged-sid' });
-    await waitQueued(srv.url, a);
+    assert.equal(await a.requestBattleAck('阿明', { sid: 'forged-sid' }), 'waiting');
     b.requestBattle('Bee');
     const [sa, sb] = await Promise.all([a.next('startBattle'), b.next('startBattle')]);
     assert.deepEqual(sa, { opponentData: b.playerData, opponentSid: b.id, isGuest: false, opponentProfileName: 'Bee' });
@@ -72,11 +69,11 @@ describe('PvP matchmaking and relay', () => {
   it('keeps a third requester waiting until a fourth comes', async () => {
     const [a, b] = await pair(srv.url);
     const c = await connect();
-    c.requestBattle('Third');
-    await waitQueued(srv.url, c);
+    assert.equal(await c.requestBattleAck('Third'), 'waiting');
+    assert.equal(await c.requestBattleAck('Third again'), 'ignored');
     assert.equal(c.pending('startBattle'), 0);
     const d = await connect();
-    d.requestBattle('Fourth');
+    assert.equal(await d.requestBattleAck('Fourth'), 'paired');
     const sc = await c.next('startBattle');
     assert.equal(sc.opponentSid, d.id);
     assert.equal((await d.next('startBattle')).opponentSid, c.id);
@@ -100,9 +97,10 @@ describe('PvP matchmaking and relay', () => {
 
   it('drops a waiting requester that disconnects', async () => {
     const gone = await connect();
-    gone.requestBattle('Gone');
-    await waitQueued(srv.url, gone);
+    assert.equal(await gone.requestBattleAck('Gone'), 'waiting');
+    const goneId = gone.id;
     gone.close();
+    await until(() => !srv.server.io.of('/').sockets.has(goneId));
     const [e, f] = await pair(srv.url);
     clients.push(e, f);
     assert.equal(e.start.opponentSid, f.id);
@@ -148,8 +146,7 @@ describe('PvP matchmaking and relay', () => {
     assert.equal(named.json.status, 'ok');
     const a = await connect();
     const b = await connect();
-    a.requestBattle('假名字', { sessionToken: who.sessionToken });
-    await waitQueued(srv.url, a);
+    assert.equal(await a.requestBattleAck('假名字', { sessionToken: who.sessionToken }), 'waiting');
     b.requestBattle('Other');
     assert.equal((await b.next('startBattle')).opponentProfileName, '真名字');
   });

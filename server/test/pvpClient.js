@@ -47,9 +47,19 @@ class PvpClient {
     return (this.queues.get(event) || []).length;
   }
 
-  requestBattle(name, extra = {}) {
+  request(name, extra) {
     this.playerData = { name, saveIndex: '0', day: '1800', strength: '30', styles: { '1': { id: '1', level: '2', selected: 'True' } } };
-    this.socket.emit('requestBattle', { sid: this.id, profileId: `${name}-profile`, profileName: name, playerData: this.playerData, ...extra });
+    return { sid: this.id, profileId: `${name}-profile`, profileName: name, playerData: this.playerData, ...extra };
+  }
+
+  // As the game sends it: no acknowledgement asked for.
+  requestBattle(name, extra = {}) {
+    this.socket.emit('requestBattle', this.request(name, extra));
+  }
+
+  // The same request, waiting for the server to say what became of it.
+  async requestBattleAck(name, extra = {}) {
+    return (await this.socket.emitWithAck('requestBattle', this.request(name, extra))).status;
   }
 
   sendTurn(to, battleTurnData) {

@@ -95,33 +95,35 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     return { sid: socket.id, profileId, profileName, playerData: payload.playerData };
   }
 
+  // Returns what became of the request; a client that asks for a Socket.IO acknowledgement
+  // gets it as { status: 'waiting' | 'paired' | 'ignored' | 'rejected' }.
   async function onRequestBattle(socket, payload) {
     if (socket.data.state !== 'idle') {
       log.info('pvp', `${describe(socket)}: requestBattle ignored while ${socket.data.state}`);
-      return;
+      return 'ignored';
     }
     socket.data.state = 'matching';
     const entry = await entryFor(socket, payload);
     if (!entry) {
       socket.data.state = 'idle';
-      return;
+      return 'rejected';
     }
     for (;;) {
       const waiting = await queue.matchOrEnqueue(entry);
       if (!waiting) {
         if (socket.disconnected) await queue.remove(socket.id);
         else if (socket.data.state === 'matching') socket.data.state = 'waiting';
-        return;
+        return socket.data.state;
       }
       if (socket.disconnected) {
         await queue.putBack(waiting);
-        return;
+        return 'ignored';
       }
       if (await offer(waiting, entry)) {
         if (socket.disconnected) io.in(waiting.sid).disconnectSockets(true);
         else startBattle(socket, waiting, true);
         log.info('pvp', `paired ${waiting.sid} (host) with ${socket.id} (guest)`);
-        return;
+        return 'paired';
       }
       log.info('pvp', `waiting request ${waiting.sid} is gone; trying the next`);
     }
@@ -134,6 +136,7 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     }
     if (!isObject(payload.battleTurnData)) return reject(socket, 'sendBattleTurn.battleTurnData must be a JSON object');
     io.to(socket.data.peer).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
+    return 'relayed';
   }
 
   function onDisconnect(socket, reason) {
@@ -184,11 +187,17 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     });
 
     for (const [event, fn] of Object.entries(handlers)) {
-      socket.on(event, (payload) => {
-        Promise.resolve(fn(socket, payload)).catch((e) => {
-          log.error('pvp', `${describe(socket)}: ${event} failed: ${e.stack || e.message}`);
-          if (socket.data.state === 'matching') socket.data.state = 'idle';
-        });
+      socket.on(event, (payload, ack) => {
+        Promise.resolve(fn(socket, payload)).then(
+          (status) => {
+            if (typeof ack === 'function') ack({ status: status || 'rejected' });
+          },
+          (e) => {
+            log.error('pvp', `${describe(socket)}: ${event} failed: ${e.stack || e.message}`);
+            if (socket.data.state === 'matching') socket.data.state = 'idle';
+            if (typeof ack === 'function') ack({ status: 'rejected', error: 'server error' });
+          },
+        );
       });
     }
     socket.on('disconnect', (reason) => onDisconnect(socket, reason));

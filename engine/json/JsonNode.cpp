@@ -8,17 +8,17 @@ constexpr size_t kIndexThreshold = 16;
 const std::string kEmpty;
 }  // namespace
 
-NodePtr JsonNode::MakeObject() { return NodePtr(new JsonNode(Kind::Object)); }
-NodePtr JsonNode::MakeArray() { return NodePtr(new JsonNode(Kind::Array)); }
+NodePtr JsonNode::MakeObject() { return std::make_shared<JsonNode>(Key{}, Kind::Object); }
+NodePtr JsonNode::MakeArray() { return std::make_shared<JsonNode>(Key{}, Kind::Array); }
 
 NodePtr JsonNode::MakeLeaf(std::string text) {
-    NodePtr node(new JsonNode(Kind::Leaf));
+    auto node = std::make_shared<JsonNode>(Key{}, Kind::Leaf);
     node->text_ = std::move(text);
     return node;
 }
 
 NodePtr JsonNode::MakeAbsent(NodePtr parent, std::string key, bool inArray) {
-    NodePtr node(new JsonNode(Kind::Absent));
+    auto node = std::make_shared<JsonNode>(Key{}, Kind::Absent);
     node->parent_ = std::move(parent);
     node->parentKey_ = std::move(key);
     node->parentIsArray_ = inArray;
@@ -234,7 +234,7 @@ NodePtr JsonNode::Clone() const {
         case Kind::Absent: return MakeLeaf(std::string());
         case Kind::Object:
         case Kind::Array: {
-            NodePtr copy(new JsonNode(kind_));
+            auto copy = std::make_shared<JsonNode>(Key{}, kind_);
             copy->members_.reserve(members_.size());
             for (const auto& [key, value] : members_) copy->members_.emplace_back(key, value->Clone());
             copy->RebuildIndex();

@@ -20,8 +20,14 @@ using NodePtr = std::shared_ptr<JsonNode>;
 // is assigned into it; a step that cannot continue at all (a member of a leaf,
 // a position beyond an object's members) yields nullptr ("nothing").
 class JsonNode : public std::enable_shared_from_this<JsonNode> {
+    // Only the factories make nodes; the key lets them use make_shared (one allocation).
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
     enum class Kind { Object, Array, Leaf, Absent };
+    JsonNode(Key, Kind kind) : kind_(kind) {}
 
     static NodePtr MakeObject();
     static NodePtr MakeArray();
@@ -71,7 +77,6 @@ public:
     NodePtr Clone() const;
 
 private:
-    explicit JsonNode(Kind kind) : kind_(kind) {}
     static NodePtr MakeAbsent(NodePtr parent, std::string key, bool inArray);
 
     // Turns a placeholder into a real node of the given kind inside its parent.

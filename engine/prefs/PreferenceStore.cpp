@@ -2,11 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <optional>
 
 #include "engine/log/Log.h"
+#include "engine/runtime/RealClock.h"
 
 namespace engine {
 
@@ -127,8 +127,8 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file) : impl_(std:
     if (!error) return;
 
     // Never delete a store the player may still need: move it (and its WAL) aside.
-    const auto stamp = std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    // The file's name carries the wall-clock time: it is for the player to find, not for the game.
+    const auto stamp = std::to_string(static_cast<long long>(RealClock::UnixNow()));
     const std::filesystem::path aside = file.string() + ".broken-" + stamp;
     std::filesystem::rename(file, aside, ec);
     for (const char* suffix : {"-wal", "-shm"}) {

@@ -21,6 +21,8 @@ async function main() {
     throw e;
   }
   const log = createLogger(settings.logLevel);
+  // A fault in one request or connection is logged; it must not end the service for everyone.
+  process.on('unhandledRejection', (e) => log.error('server', `unhandled: ${e && e.stack ? e.stack : e}`));
   const server = await createServer(settings, { log });
   const url = await server.start();
   const shown = describeSettings(settings);

@@ -13,8 +13,16 @@ const { createLogger } = require('../src/log');
 const ADMIN_DB_URL = process.env.TAMARIND_TEST_DATABASE_URL || '';
 const REDIS_URL = process.env.TAMARIND_TEST_REDIS_URL || '';
 
+const made = [];
+process.on('exit', () => {
+  for (const dir of made) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+// Removed when the test process ends.
 function tempDir(prefix = 'tamarind-test-') {
-  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  made.push(dir);
+  return dir;
 }
 
 // A small content folder: three datasets, one with Traditional Chinese text.

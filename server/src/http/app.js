@@ -79,7 +79,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   app.get('/datasets', route(async (req, res) => {
     const d = req.query.d;
     if (typeof d !== 'string' || !DECIMAL.test(d)) throw new HttpError(400, 'query parameter "d" must be a content version (a whole number)');
-    const [datasets, version] = [await store.datasetsChangedSince(Number(d)), await store.contentVersion()];
+    const { datasets, version } = await store.datasetsChangedSince(Number(d));
     json(res, { datasets, version });
   }));
 

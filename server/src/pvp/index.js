@@ -195,7 +195,9 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
           (e) => {
             log.error('pvp', `${describe(socket)}: ${event} failed: ${e.stack || e.message}`);
             if (socket.data.state === 'matching') socket.data.state = 'idle';
-            if (typeof ack === 'function') ack({ status: 'rejected', error: 'server error' });
+            const error = `${event} failed on the server; try again`;
+            socket.emit('pvpError', { error });
+            if (typeof ack === 'function') ack({ status: 'rejected', error });
           },
         );
       });

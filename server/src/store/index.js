@@ -56,17 +56,23 @@ class Store {
     return rows.map((r) => ({ name: r.name, version: Number(r.version), sha256: r.sha256, removed: Boolean(r.removed) }));
   }
 
-  async datasetsChangedSince(version) {
+  // The content version and the datasets changed since `since`, read in one statement so a
+  // publish running meanwhile can never pair an old list with a new version.
+  async datasetsChangedSince(since) {
     const rows = await this.driver.all(
-      `SELECT d.name
+      `SELECT d.name, d.version, d.body IS NULL AS removed
          FROM dataset_versions d
          JOIN (SELECT name, MAX(version) AS v FROM dataset_versions GROUP BY name) m
            ON d.name = m.name AND d.version = m.v
-        WHERE d.version > ? AND d.body IS NOT NULL
         ORDER BY d.name`,
-      [version],
     );
-    return rows.map((r) => r.name);
+    let version = BASE_CONTENT_VERSION;
+    const names = [];
+    for (const r of rows) {
+      version = Math.max(version, Number(r.version));
+      if (Number(r.version) > since && !r.removed) names.push(r.name);
+    }
+    return { version, datasets: names };
   }
 
   async datasetBody(name) {
@@ -124,7 +130,17 @@ class Store {
   }
 
   // Finds the profile of a verified identity, creating it when new, and links the device.
-  async profileForIdentity({ provider, subject, email, deviceId, newId, now }) {
+  async profileForIdentity(args) {
+    try {
+      return await this.profileForIdentityOnce(args);
+    } catch (e) {
+      // Two first logins of one identity at once: the loser finds the winner's profile.
+      if (!this.driver.isUniqueViolation(e)) throw e;
+      return this.profileForIdentityOnce(args);
+    }
+  }
+
+  async profileForIdentityOnce({ provider, subject, email, deviceId, newId, now }) {
     return this.driver.transaction(async (tx) => {
       let link = await tx.get('SELECT profile_id FROM identities WHERE provider = ? AND subject = ?', [provider, subject]);
       let created = false;

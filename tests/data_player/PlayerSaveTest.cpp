@@ -1,6 +1,5 @@
 // The save format, the slots, creation of records and the identity defaults.
 #include <map>
-#include <regex>
 
 #include "PlayerTestSupport.h"
 #include "game/Data/Character.h"
@@ -25,6 +24,15 @@ std::map<std::string, std::string> Leaves(const std::string& json) {
     std::map<std::string, std::string> out;
     Flatten(ParseOrFail(json), "", out);
     return out;
+}
+
+// Whether every member value of the text is a string, an object or an array.
+bool EveryValueIsQuoted(const std::string& text) {
+    for (size_t at = text.find("\":"); at != std::string::npos; at = text.find("\":", at + 2)) {
+        const char next = text[at + 2];
+        if (next != '"' && next != '{' && next != '[') return false;
+    }
+    return true;
 }
 
 std::string FixtureSave() {
@@ -62,7 +70,7 @@ TEST_F(PlayerTest, SaveRoundTripKeepsEveryKeyAsStrings) {
     EXPECT_TRUE(Logged(engine::Log::Level::Info, "[Player] Saved succesfully to PlayerPrefs Key: save_007"));
 
     // On disk every scalar is a JSON string, whatever form it was read in.
-    EXPECT_FALSE(std::regex_search(stored, std::regex(R"(":\s*[-0-9tfn])"))) << stored;
+    EXPECT_TRUE(EveryValueIsQuoted(stored)) << stored;
     EXPECT_NE(stored.find(R"("day":"12")"), std::string::npos);
     EXPECT_NE(stored.find(R"("cash":"-120")"), std::string::npos);
     EXPECT_NE(stored.find(R"("completed":"True")"), std::string::npos);
@@ -158,7 +166,9 @@ TEST_F(PlayerTest, UnreadableSlotsGiveNoRecordAndKeepTheirText) {
             player.SetDay(9);
             player.Save();
             EXPECT_EQ(prefs->HasKey("save_004"), c.stored != nullptr);
-            if (c.stored) EXPECT_EQ(prefs->GetString("save_004"), c.stored);
+            if (c.stored) {
+                EXPECT_EQ(prefs->GetString("save_004"), c.stored);
+            }
             EXPECT_FALSE(prefs->HasKey("save_000"));
         }
     }

@@ -14,13 +14,12 @@ namespace Tamarind::App {
 
 namespace {
 std::atomic<bool> quitRequested{false};
-// Frames wait at most this long for network activity: about 60 frames a second.
-constexpr int kFrameMilliseconds = 16;
 }  // namespace
 
 GameApp::GameApp(Options options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
+    view_.reset();
     gameController_.reset();
     engine::HttpClient::SetCurrent(nullptr);
     http_.reset();
@@ -54,9 +53,12 @@ void GameApp::StartUp() {
 template <typename Done>
 void GameApp::RunFramesUntil(Done done) {
     engine::RealClock clock;
-    while (!done() && !quitRequested) {
-        http_->WaitForActivity(kFrameMilliseconds);
-        runtime_->RunFrame(clock.Lap());
+    while (!done() && !quitRequested && !view_->finished()) {
+        http_->WaitForActivity(view_->IdleMilliseconds());
+        const double dt = view_->FrameTime(clock.Lap(), http_->InFlight() > 0);
+        view_->BeforeFrame(dt);
+        runtime_->RunFrame(dt);
+        view_->AfterFrame();
     }
 }
 
@@ -72,19 +74,26 @@ void GameApp::LogLoadedContent(double seconds) const {
 int GameApp::Run() {
     engine::RealClock startClock;
     SetUpEngine();
-    if (!options_.headless) {
-        // The window arrives with the UI; until then the game starts as headless.
-        engine::Log::Info("No window yet: running headless");
+    view_ = std::make_unique<GameView>(options_, runtime_);
+    std::string error;
+    if (!view_->Open(error)) {
+        engine::Log::Error("{}", error);
+        return 2;
     }
     StartUp();
     RunFramesUntil([this] { return gameController_->dataLoaded; });
-    if (!gameController_->dataLoaded) return 130;  // interrupted during start-up
+    if (view_->finished()) return view_->exitCode();  // the window was closed during start-up
+    if (!gameController_->dataLoaded) return 130;     // interrupted during start-up
     LogLoadedContent(startClock.Lap());
     if (options_.exitAfterLoad) return 0;
+    if (!view_->ContentReady(error)) {
+        engine::Log::Error("{}", error);
+        return 1;
+    }
 
     engine::Log::Info("Running; stop with Ctrl+C");
     RunFramesUntil([] { return false; });
-    return 0;
+    return view_->exitCode();
 }
 
 }  // namespace Tamarind::App

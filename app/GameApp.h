@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/GameView.h"
 #include "app/Options.h"
 #include "engine/http/HttpClient.h"
 #include "engine/runtime/Runtime.h"
@@ -33,6 +34,7 @@ private:
     std::shared_ptr<engine::Runtime> runtime_;
     std::shared_ptr<engine::HttpClient> http_;
     std::unique_ptr<Controller::GameController> gameController_;
+    std::unique_ptr<GameView> view_;
 };
 
 }  // namespace Tamarind::App

@@ -42,6 +42,23 @@ const std::vector<Option>& Table() {
              o.exitAfterLoad = true;
              return std::string();
          }},
+        {"--script", "FILE", "play an automation script (\"-\" reads standard input); see docs/automation.md",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--script needs a file, or - for standard input");
+             o.script = v;
+             return std::string();
+         }},
+        {"--demo", nullptr, "show the UI toolkit's demonstration screen",
+         [](Options& o, const std::string&) {
+             o.demo = true;
+             return std::string();
+         }},
+        {"--screenshot", "FILE", "write a PNG of the screen once started (after the script), then exit",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("--screenshot needs a file");
+             o.screenshot = v;
+             return std::string();
+         }},
         {"--help", nullptr, "show this help",
          [](Options& o, const std::string&) {
              o.help = true;

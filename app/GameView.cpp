@@ -1,0 +1,156 @@
+#include "app/GameView.h"
+
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+
+#include "app/DemoScreen.h"
+#include "app/GameWindow.h"
+#include "engine/log/Log.h"
+#include "engine/render/Canvas.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/LayoutLibrary.h"
+#include "game/Helper/LayoutComponents.h"
+
+namespace Tamarind::App {
+
+namespace {
+constexpr double kHeadlessStep = 1.0 / 60.0;
+constexpr double kLongestFrame = 0.1;  // a stalled window (dragged, suspended) does not jump the clock
+constexpr int kIdleMilliseconds = 16;
+
+std::optional<std::string> ReadScript(const std::string& file, std::string& error) {
+    if (file == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    auto text = engine::ReadFile(file);
+    if (!text) error = "cannot read the script " + file;
+    return text;
+}
+}  // namespace
+
+GameView::GameView(const Options& options, std::shared_ptr<engine::Runtime> runtime)
+    : options_(options), runtime_(std::move(runtime)) {}
+
+GameView::~GameView() {
+    driver_.reset();
+    demo_.reset();
+    stage_.root().ClearChildren();
+    offscreen_.reset();
+    window_.reset();
+}
+
+bool GameView::Open(std::string& error) {
+    if (!options_.script.empty()) {
+        auto text = ReadScript(options_.script, error);
+        if (!text) return false;
+        std::vector<std::string> problems;
+        script_ = engine::automation::Script::Parse(*text, options_.script == "-" ? "stdin" : options_.script, problems);
+        if (!script_) {
+            for (const auto& p : problems) error += (error.empty() ? "" : "\n") + p;
+            return false;
+        }
+    }
+    auto& layouts = engine::ui::LayoutLibrary::Current();
+    Helper::LayoutComponents::Register(layouts.components());
+    layouts.LoadDirectory(engine::Resources::AssetsRoot() / "layouts");  // problems are logged; the rest loads
+
+    stage_.AttachTo(*runtime_);
+    if (!options_.headless) {
+        window_ = GameWindow::Open(stage_, error);
+        if (!window_) {
+            error += " (run with --headless where there is no display)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GameView::ContentReady(std::string& error) {
+    ready_ = true;
+    if (options_.demo) {
+        demo_ = DemoScreen::Show(stage_, error);
+        if (!demo_) return false;
+        RegisterRecord("player", [this]() -> std::optional<std::string> { return demo_->CurrentPlayer()->ToString(); });
+        RegisterRecord("vitals", [this]() -> std::optional<std::string> { return demo_->vitals()->ToString(); });
+    }
+    // Start the new screen's components now, so the script's first command finds them wired.
+    stage_.Update(0);
+    if (script_) {
+        engine::automation::ScriptDriver::Hooks hooks;
+        hooks.screenshot = [this](const std::string& file, std::string& e) { return Screenshot(file, e); };
+        hooks.record = [this](const std::string& name) -> std::optional<std::string> {
+            auto it = records_.find(name);
+            return it == records_.end() ? std::nullopt : it->second();
+        };
+        driver_ = std::make_unique<engine::automation::ScriptDriver>(std::move(*script_), stage_, std::move(hooks));
+        script_.reset();
+    }
+    return true;
+}
+
+double GameView::FrameTime(double realSeconds, bool requestsInFlight) const {
+    // Game time may only outrun real time while nothing waits on the network,
+    // whose time-outs count game seconds.
+    if (options_.headless && driver_ && !requestsInFlight) return kHeadlessStep;
+    return std::min(std::max(realSeconds, 0.0), kLongestFrame);
+}
+
+int GameView::IdleMilliseconds() const {
+    if (window_) return 0;  // presenting waits for the display instead
+    return options_.headless && driver_ ? 0 : kIdleMilliseconds;
+}
+
+void GameView::BeforeFrame(double dt) {
+    if (window_ && !window_->PumpEvents()) Finish(exitCode_);
+    if (!driver_ || driver_->state() != engine::automation::ScriptDriver::State::Running) return;
+    switch (driver_->Update(dt)) {
+        case engine::automation::ScriptDriver::State::Failed:
+            engine::Log::Error("script failed: {}", driver_->error());
+            exitCode_ = 1;
+            if (options_.headless) Finish(1);
+            break;
+        case engine::automation::ScriptDriver::State::Finished:
+            engine::Log::Info("script finished");
+            if (options_.headless && options_.screenshot.empty()) Finish(0);
+            break;
+        case engine::automation::ScriptDriver::State::Running: break;
+    }
+}
+
+void GameView::AfterFrame() {
+    if (window_) window_->Render();
+    const bool scriptDone = !driver_ || driver_->state() == engine::automation::ScriptDriver::State::Finished;
+    if (ready_ && scriptDone && !options_.screenshot.empty() && !finished_) {
+        std::string error;
+        if (Screenshot(options_.screenshot, error)) {
+            engine::Log::Info("screenshot written to {}", options_.screenshot);
+            Finish(exitCode_);
+        } else {
+            engine::Log::Error("screenshot: {}", error);
+            Finish(1);
+        }
+    }
+}
+
+void GameView::RegisterRecord(const std::string& name, std::function<std::optional<std::string>()> json) {
+    records_[name] = std::move(json);
+}
+
+bool GameView::Screenshot(const std::string& file, std::string& error) {
+    if (window_) {
+        window_->canvas().Render(stage_);
+        return window_->canvas().SavePng(file, error);
+    }
+    if (!offscreen_) {
+        offscreen_ = engine::render::Canvas::Offscreen(stage_.canvasSize(), engine::render::Canvas::DefaultAssets(), error);
+        if (!offscreen_) return false;
+    }
+    offscreen_->Render(stage_);
+    return offscreen_->SavePng(file, error);
+}
+
+void GameView::Finish(int code) {
+    finished_ = true;
+    exitCode_ = code;
+}
+
+}  // namespace Tamarind::App

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Canvas.h"
+
+typedef struct SDL_Window SDL_Window;
+union SDL_Event;
+
+namespace engine::ui {
+class Stage;
+}
+
+namespace Tamarind::App {
+
+// The desktop window: a resizable portrait window showing the canvas
+// letterboxed, and the translation of SDL's events into stage input (taps
+// and drags by mouse or touch, Escape and the Android back key as "back",
+// window focus, text entry through SDL's text input so an IME can compose).
+class GameWindow {
+public:
+    ~GameWindow();
+    // Nothing, with `error` set, when no window can be made (no display).
+    static std::unique_ptr<GameWindow> Open(engine::ui::Stage& stage, std::string& error);
+
+    // Handles every pending event; false once the window was closed.
+    bool PumpEvents();
+    void Render();
+    engine::render::Canvas& canvas() { return *canvas_; }
+
+private:
+    explicit GameWindow(engine::ui::Stage& stage) : stage_(stage) {}
+    void Handle(const SDL_Event& event);
+
+    engine::ui::Stage& stage_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<engine::render::Canvas> canvas_;
+    bool open_ = true;
+    bool mouseDown_ = false;
+    long long finger_ = -1;  // the one finger that drives the pointer
+    float mouseX_ = 0, mouseY_ = 0;
+};
+
+}  // namespace Tamarind::App

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "game/Data/Model.h"
+#include "game/Data/Milestone.h"
 
 namespace Tamarind::Data {
 
-class Chapter : public Model {
+// A chapter of the story.
+class Chapter : public Milestone {
 public:
-    using Model::Model;
+    using Milestone::Milestone;
 };
 
 }  // namespace Tamarind::Data

@@ -1,12 +1,29 @@
 #pragma once
 
-#include "game/Data/Model.h"
+#include <string>
+
+#include "game/Data/RuleRecord.h"
 
 namespace Tamarind::Data {
 
-class Ending : public Model {
+class Player;
+
+// An ending of the career; the dataset order is the order endings are tried.
+class Ending : public RuleRecord {
 public:
-    using Model::Model;
+    using RuleRecord::RuleRecord;
+
+    std::string id() const { return Get<std::string>("id"); }
+    int typeId() const { return Get<int>("typeId"); }
+    // The ending picture.
+    std::string spriteName() const { return Get<std::string>("spriteName"); }
+    std::string name() const { return Get<std::string>("name"); }
+    std::string description() const { return Get<std::string>("description"); }
+
+    // Every condition holds with the caller's variables and context record.
+    bool Validate(Player& player, const VariableList& variables, const Model* model) const;
+    // The day cycle's check: no variables, the ending itself as the context.
+    bool Validate(Player& player) const { return Validate(player, VariableList::None(*this), this); }
 };
 
 }  // namespace Tamarind::Data

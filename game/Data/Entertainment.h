@@ -1,12 +1,20 @@
 #pragma once
 
-#include "game/Data/Model.h"
+#include <string>
+
+#include "game/Data/RuleRecord.h"
 
 namespace Tamarind::Data {
 
-class Entertainment : public Model {
+// A one-off leisure activity at home; its operations (with its variables) run
+// when it is used, and the notice of the same id is shown after it.
+class Entertainment : public RuleRecord {
 public:
-    using Model::Model;
+    using RuleRecord::RuleRecord;
+
+    std::string id() const { return Get<std::string>("id"); }
+    std::string name() const { return Get<std::string>("name"); }
+    std::string description() const { return Get<std::string>("description"); }
 };
 
 }  // namespace Tamarind::Data

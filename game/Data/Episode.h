@@ -1,12 +1,13 @@
 #pragma once
 
-#include "game/Data/Model.h"
+#include "game/Data/Milestone.h"
 
 namespace Tamarind::Data {
 
-class Episode : public Model {
+// An episode of one district's story.
+class Episode : public Milestone {
 public:
-    using Model::Model;
+    using Milestone::Milestone;
 };
 
 }  // namespace Tamarind::Data

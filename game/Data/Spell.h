@@ -1,16 +1,20 @@
 #pragma once
 
-#include "game/Data/Model.h"
+#include <vector>
+
+#include "game/Data/SpellFunction.h"
+#include "game/Data/Technique.h"
 
 namespace Tamarind::Data {
 
-class Spell : public Model {
+// A spell, which works on its own at the start of every round of a battle.
+// Unlike a style's, its "conditions" are evaluated: they gate its routines.
+class Spell : public Technique {
 public:
-    using Model::Model;
+    using Technique::Technique;
 
-    // The owner's level and flag, set by the owner's spell list.
-    int level = 1;
-    bool selected = false;
+    // Spells carry no function records; the list is always empty.
+    std::vector<SpellFunction> functions() const { return {}; }
 };
 
 }  // namespace Tamarind::Data

@@ -5,6 +5,7 @@
 
 namespace Tamarind::Data {
 
+// The "tasks" dataset, or the day's offered tasks built by the day cycle.
 class TaskCollection : public Collection<Task> {
 public:
     using Collection::Collection;

@@ -8,6 +8,11 @@ namespace Tamarind::Data {
 class WorkPositionCollection : public Collection<WorkPosition> {
 public:
     using Collection::Collection;
+
+    // The first position of that level, or null.
+    const WorkPosition* GetByLevel(int level) const;
+    // The highest level of all positions; 0 when there are none.
+    int GetMaxLevel() const;
 };
 
 }  // namespace Tamarind::Data

@@ -20,6 +20,7 @@ const SETTINGS = {
   sessionTtl: { def: 30 * 86400, kind: 'int', min: 60, help: 'seconds a session token stays valid' },
   maxBodyBytes: { def: 4 * 1024 * 1024, kind: 'int', min: 1024, help: 'largest accepted HTTP request body (form-encoded)' },
   maxSaveBytes: { def: 1024 * 1024, kind: 'int', min: 256, help: 'largest accepted save text (UTF-8 bytes)' },
+  maxSavesPerProfile: { def: 1000, kind: 'int', min: 1, help: 'most saves (normal and endless counted apart) one profile may hold' },
   maxPvpPayloadBytes: { def: 256 * 1024, kind: 'int', min: 1024, help: 'largest accepted requestBattle payload' },
   maxTurnBytes: { def: 32 * 1024, kind: 'int', min: 256, help: 'largest accepted sendBattleTurn payload' },
   pvpEventsPerSecond: { def: 10, kind: 'int', min: 1, help: 'sustained Socket.IO events a connection may send per second' },

@@ -14,7 +14,7 @@ for (const kind of storeKinds()) {
     let clock;
     before(async () => {
       clock = new ManualClock(START_MS);
-      srv = await startServer({ kind, clock, settings: { maxSaveBytes: 4096, maxBodyBytes: 16384, sessionTtl: 3600 } });
+      srv = await startServer({ kind, clock, settings: { maxSaveBytes: 4096, maxBodyBytes: 16384, sessionTtl: 3600, maxSavesPerProfile: 5 } });
     });
     after(() => srv.close());
 
@@ -212,6 +212,15 @@ for (const kind of storeKinds()) {
           assert.match(r.json.error, reason);
         }
         assert.deepEqual((await download(0)).json.json, JSON.parse(save({ saveIndex: '0', time: '360' })));
+      });
+
+      it('caps the number of saves of one profile, still letting it overwrite them', async () => {
+        // jo holds four saves: slots 0, 1 and 3, and the endless save of 3.
+        assert.equal((await upload(save({ saveIndex: '8' }))).status, 200);
+        const full = await upload(save({ saveIndex: '9' }));
+        assert.equal(full.status, 413);
+        assert.match(full.json.error, /holds 5 saves, the most allowed/);
+        assert.equal((await upload(save({ saveIndex: '8', time: '2' }))).status, 200);
       });
 
       it('refuses bad slot numbers', async () => {

@@ -172,6 +172,10 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       if (e instanceof SaveError) throw new HttpError(e.status, e.message);
       throw e;
     }
+    const held = await store.saveCount(profileId, save.saveIndex, save.endless);
+    if (!held.exists && held.count >= settings.maxSavesPerProfile) {
+      throw new HttpError(413, `the profile already holds ${held.count} saves, the most allowed; overwrite one of its slots`);
+    }
     await store.putSave({ profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, playTime: save.time, now: clock.nowMs() });
     json(res, { device_id: deviceId, saveIndex: save.saveIndex, endless: save.endless });
   });

@@ -222,6 +222,16 @@ class Store {
     );
   }
 
+  // How many saves the profile holds, and whether this slot is one of them.
+  async saveCount(profileId, saveIndex, endless) {
+    const row = await this.driver.get(
+      `SELECT COUNT(*) AS n, SUM(CASE WHEN save_index = ? AND endless = ? THEN 1 ELSE 0 END) AS here
+         FROM saves WHERE profile_id = ?`,
+      [saveIndex, endless ? 1 : 0, profileId],
+    );
+    return { count: Number(row.n), exists: Number(row.here) > 0 };
+  }
+
   async slotTimes(profileId) {
     const rows = await this.driver.all(
       'SELECT save_index, endless, play_time FROM saves WHERE profile_id = ? ORDER BY save_index, endless',

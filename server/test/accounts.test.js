@@ -293,3 +293,20 @@ for (const kind of storeKinds()) {
     });
   });
 }
+
+describe('without the dev login', () => {
+  it('offers no dev login and accepts no dev token', async () => {
+    const withDev = await startServer();
+    const token = await devToken(withDev.url, 'olga');
+    await withDev.close();
+    const srv = await startServer({ settings: { devLogin: 'off' } });
+    try {
+      assert.equal((await get(srv.url, 'dev/login?user=olga')).status, 404);
+      const r = await post(srv.url, 'profiles', { device_id: 'd', facebook_id: 'olga', email: '', identityToken: token });
+      assert.equal(r.status, 401);
+      assert.match(r.json.error, /no identity provider/);
+    } finally {
+      await srv.close();
+    }
+  });
+});

@@ -37,6 +37,8 @@ public:
         return v && !v->IsAbsent() ? v : nullptr;
     }
     bool Number(std::string_view key, float& out);
+    // Seconds are read in double precision: flows add them up and compare them with the clock.
+    bool Seconds(std::string_view key, double& out);
     bool Int(std::string_view key, int& out);
     bool Bool(std::string_view key, bool& out);
     bool Text(std::string_view key, std::string& out);
@@ -122,6 +124,20 @@ bool Fields::Number(std::string_view key, float& out) {
     if (auto n = NumberOf(v)) return out = *n, true;
     Bad(key, "a number");
     return false;
+}
+
+bool Fields::Seconds(std::string_view key, double& out) {
+    NodePtr v = Raw(key);
+    if (!v) return false;
+    const std::string& text = v->IsLeaf() ? v->Value() : std::string();
+    char* end = nullptr;
+    const double d = text.empty() ? -1 : std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(d) || d < 0 || d > 3600) {
+        Bad(key, "seconds (a number from 0 to 3600)");
+        return false;
+    }
+    out = d;
+    return true;
 }
 
 bool Fields::Int(std::string_view key, int& out) {
@@ -443,9 +459,9 @@ void Builder::BuildTweens(Node& node, const NodePtr& list, const std::string& pa
             if (auto fromValue = TweenValue(*kind, from)) tween.from = *fromValue;
             else f.Bad("from", "a value for a " + kindName + " tween");
         }
-        float seconds = 0;
-        if (f.Number("duration", seconds)) tween.duration = std::max(0.f, seconds);
-        if (f.Number("delay", seconds)) tween.delay = std::max(0.f, seconds);
+        double seconds = 0;
+        if (f.Seconds("duration", seconds)) tween.duration = seconds;
+        if (f.Seconds("delay", seconds)) tween.delay = seconds;
         std::string ease;
         if (f.Text("ease", ease)) {
             static const std::map<std::string, Tween::Ease> kEases = {{"linear", Tween::Ease::Linear},

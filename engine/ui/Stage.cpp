@@ -60,7 +60,17 @@ Stage::~Stage() {
 void Stage::AttachTo(Runtime& runtime) {
     if (runtime_) runtime_->StopAll(this);
     runtime_ = &runtime;
-    runtime.OnFrame(this, [this](double dt) { Update(dt); });
+    lastTime_ = runtime.Now();
+    // Tweens must reach their end before the frame's timed calls run, so a flow
+    // that waits a group's longest time (a timed call, or WaitSeconds) finds
+    // every tween ended rather than one frame short. A repeating call of
+    // interval 0 keeps the due time it was registered with, which puts it ahead
+    // of every later timed call of a frame.
+    runtime.Every(this, 0, [this] {
+        const double now = runtime_->Now();
+        Update(now - lastTime_);
+        lastTime_ = now;
+    });
 }
 
 void Stage::Update(double dt) {

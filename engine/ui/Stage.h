@@ -34,7 +34,8 @@ public:
     const Node& root() const { return *root_; }
     Vec2 canvasSize() const { return root_->size; }
 
-    // Runs Update every frame of the runtime (game time), until this stage goes.
+    // Runs Update every frame of the runtime (game time), until this stage goes,
+    // ahead of the frame's other timed calls. The runtime must outlive the stage.
     void AttachTo(Runtime& runtime);
     // One frame of game time: every tween advances (shown or not, so a flow
     // that waits a tween's time finds its end state), then the components of
@@ -75,6 +76,7 @@ private:
     std::weak_ptr<Node> focused_;
     bool appFocused_ = true;
     Runtime* runtime_ = nullptr;
+    double lastTime_ = 0;
 
     struct Press {
         std::weak_ptr<Node> target;

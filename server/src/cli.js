@@ -29,12 +29,12 @@ ${settingsHelp()}
 
 class UsageError extends Error {}
 
-function options(words, spec) {
+function options(words, rule) {
   const out = {};
   for (let i = 0; i < words.length; i++) {
     const m = /^--([a-z-]+)$/.exec(words[i]);
-    if (!m || !(m[1] in spec)) throw new UsageError(`unknown argument ${words[i]}`);
-    if (spec[m[1]] === 'flag') out[m[1]] = true;
+    if (!m || !(m[1] in rule)) throw new UsageError(`unknown argument ${words[i]}`);
+    if (rule[m[1]] === 'flag') out[m[1]] = true;
     else if (i + 1 < words.length) out[m[1]] = words[++i];
     else throw new UsageError(`--${m[1]} needs a value`);
   }

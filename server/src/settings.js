@@ -35,9 +35,9 @@ const envName = (name) => `TAMARIND_${name.replace(/[A-Z]/g, (c) => `_${c}`).toU
 
 class SettingsError extends Error {}
 
-function convert(name, spec, raw) {
+function convert(name, rule, raw) {
   const where = `setting ${name} (--${kebab(name)} / ${envName(name)})`;
-  switch (spec.kind) {
+  switch (rule.kind) {
     case 'string':
       return String(raw);
     case 'path':
@@ -46,8 +46,8 @@ function convert(name, spec, raw) {
     case 'port': {
       if (!/^\d{1,10}$/.test(String(raw))) throw new SettingsError(`${where}: "${raw}" is not a whole number`);
       const n = Number(raw);
-      if (spec.kind === 'port' && n > 65535) throw new SettingsError(`${where}: ${n} is not a port`);
-      if (spec.min !== undefined && n < spec.min) throw new SettingsError(`${where}: ${n} is below ${spec.min}`);
+      if (rule.kind === 'port' && n > 65535) throw new SettingsError(`${where}: ${n} is not a port`);
+      if (rule.min !== undefined && n < rule.min) throw new SettingsError(`${where}: ${n} is below ${rule.min}`);
       return n;
     }
     case 'bool': {
@@ -57,10 +57,10 @@ function convert(name, spec, raw) {
       throw new SettingsError(`${where}: "${raw}" is not on/off`);
     }
     case 'enum':
-      if (!spec.values.includes(String(raw))) throw new SettingsError(`${where}: "${raw}" is not one of ${spec.values.join(', ')}`);
+      if (!rule.values.includes(String(raw))) throw new SettingsError(`${where}: "${raw}" is not one of ${rule.values.join(', ')}`);
       return String(raw);
     default:
-      throw new Error(`bad setting kind ${spec.kind}`);
+      throw new Error(`bad setting kind ${rule.kind}`);
   }
 }
 
@@ -87,10 +87,10 @@ function parseSettings(argv = [], env = process.env, { allowUnknown = false } = 
     given[name] = value;
   }
   const settings = {};
-  for (const [name, spec] of Object.entries(SETTINGS)) {
+  for (const [name, rule] of Object.entries(SETTINGS)) {
     let raw = given[name];
     if (raw === undefined) raw = env[envName(name)];
-    settings[name] = raw === undefined ? spec.def : convert(name, spec, raw);
+    settings[name] = raw === undefined ? rule.def : convert(name, rule, raw);
   }
   if (!settings.identitySecretFile) settings.identitySecretFile = path.join(settings.dataDir, 'identity-secret');
   // The signing secret only ever comes from the environment or a file, never from argv (visible to ps).

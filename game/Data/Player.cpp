@@ -114,7 +114,7 @@ std::string Player::title() const {
     std::string stored = Get<std::string>("title");
     if (!stored.empty()) return stored;
     const Title* held = PlayerContent::TitleByExposure(exposure());
-    return held ? held->Get<std::string>("name") : std::string();
+    return held ? held->name() : std::string();
 }
 
 bool Player::isNPC() const { return Get<bool>("isNPC"); }

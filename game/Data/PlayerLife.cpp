@@ -69,7 +69,7 @@ TAMARIND_BOUNDED(utility, Utility, 0, kMoneyMax)
 
 int Player::dailySalary() const {
     const WorkPosition* position = PlayerContent::PositionByLevel(workPosition());
-    return position ? position->Get<int>("dailySalary") : 0;
+    return position ? position->dailySalary() : 0;
 }
 
 // ---- energy ----
@@ -142,7 +142,7 @@ void Player::SetWorkPosition(int value) {
         // A level no position has (0, or a gap in the ladder) has no name to
         // announce; the change is stored without a notice.
         if (const WorkPosition* position = PlayerContent::PositionByLevel(level)) {
-            const std::string positionName = position->Get<std::string>("name");
+            const std::string positionName = position->name();
             auto& hooks = PlayerHooks::Current();
             hooks.ShowTitle(positionName);
             hooks.StartNotice(PlayerContent::NoticeById("workPositionUp"), 1,
@@ -158,7 +158,7 @@ int Player::moodDeducted() const { return 100 - mood(); }
 
 int Player::workExperiencePercent() const {
     const WorkPosition* position = PlayerContent::PositionByLevel(workPosition());
-    const int full = position ? position->Get<int>("workExperience") : 0;
+    const int full = position ? position->workExperience() : 0;
     if (full == 0) return 0;
     return Saturate(int64_t{workExperience()} * 100 / full);
 }

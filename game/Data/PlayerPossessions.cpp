@@ -13,44 +13,14 @@ namespace {
 constexpr const char* kTrue = "true";
 constexpr const char* kFalse = "false";
 
-std::string StyleKey(const Model& technique, const char* member) {
-    return "styles." + technique.Get<std::string>("id") + "." + member;
-}
-std::string SpellKey(const Model& technique, const char* member) {
-    return "spells." + technique.Get<std::string>("id") + "." + member;
-}
+std::string StyleKey(const Style& style, const char* member) { return "styles." + style.id() + "." + member; }
+std::string SpellKey(const Spell& spell, const char* member) { return "spells." + spell.id() + "." + member; }
 }  // namespace
 
 // ---- styles and spells ----
 
-std::vector<Style> Player::styles() const {
-    std::vector<Style> owned;
-    for (const Model& entry : GetCollection("styles")) {
-        const std::string id = entry.Get<std::string>("id");
-        const Style* content = id.empty() ? nullptr : PlayerContent::StyleById(id);
-        if (!content) continue;
-        Style style(content->jsonNode);
-        style.level = entry.Get<int>("level");
-        style.selected = entry.Get<bool>("selected");
-        style.strike = entry.Get<bool>("strike");
-        owned.push_back(std::move(style));
-    }
-    return owned;
-}
-
-std::vector<Spell> Player::spells() const {
-    std::vector<Spell> owned;
-    for (const Model& entry : GetCollection("spells")) {
-        const std::string id = entry.Get<std::string>("id");
-        const Spell* content = id.empty() ? nullptr : PlayerContent::SpellById(id);
-        if (!content) continue;
-        Spell spell(content->jsonNode);
-        spell.level = entry.Get<int>("level");
-        spell.selected = entry.Get<bool>("selected");
-        owned.push_back(std::move(spell));
-    }
-    return owned;
-}
+std::vector<Style> Player::styles() const { return PlayerContent::StylesOf(*this); }
+std::vector<Spell> Player::spells() const { return PlayerContent::SpellsOf(*this); }
 
 int Player::spellsLevelTotal() const {
     int64_t total = 0;
@@ -129,7 +99,7 @@ int Player::CountMet(const std::string& key, bool stories, const std::string& po
         const std::string id = entry.Get<std::string>("id");
         if (id.empty()) continue;
         const Incident* incident = stories ? PlayerContent::StoryById(id) : PlayerContent::IncidentById(id);
-        if (incident && incident->Get<bool>("isForExplore")) ++count;
+        if (incident && incident->isForExplore()) ++count;
     }
     return count;
 }

@@ -56,10 +56,12 @@ function storeKinds() {
 
 function testSettings(overrides = {}) {
   const { settings } = parseSettings([], {});
+  const dataDir = tempDir();
   return {
     ...settings,
     port: 0,
-    dataDir: tempDir(),
+    dataDir,
+    identitySecretFile: path.join(dataDir, 'identity-secret'),
     contentDir: contentFixture(),
     logLevel: process.env.TAMARIND_TEST_LOG || 'silent',
     ...overrides,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/Data/Model.h"
+#include "game/Data/RecordIndex.h"
 
 namespace Tamarind::Data {
 
@@ -31,16 +32,15 @@ public:
     }
 
     // The first record whose "id" is `id`, in document order; nullptr when none.
-    const Record* GetById(const std::string& id) const {
-        for (const auto& record : collection)
-            if (record.template Get<std::string>("id") == id) return &record;
-        return nullptr;
-    }
+    const Record* GetById(const std::string& id) const { return byId_.Find(collection, id); }
     Record* GetById(const std::string& id) {
         return const_cast<Record*>(static_cast<const Collection&>(*this).GetById(id));
     }
 
     std::vector<Record> collection;
+
+private:
+    RecordIndex<Record> byId_{"id"};
 };
 
 }  // namespace Tamarind::Data

@@ -5,7 +5,8 @@
 
 namespace Tamarind::Data {
 
-bool Condition::Validate(Player& self, const VariableList& variables, const Model* model, Player* opponent) const {
+bool Condition::Validate(Player& self, const VariableList& variables, const Model* model,
+                         Player* opponent) const {
     const int left = leftVariable().AsInt(self, variables, model, opponent);
     const int right = rightVariable().AsInt(self, variables, model, opponent);
     const std::string op = comparison();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Data/Model.h"
+#include "game/Data/RuleNode.h"
 #include "game/Data/Variable.h"
 #include "game/Data/VariableList.h"
 
@@ -13,13 +13,13 @@ class Player;
 
 // A comparison of two rule values, both rounded to integers first:
 // ">", ">=", "<", "<=", "==" or "!="; any other comparison is false.
-class Condition : public Model {
+class Condition : public RuleNode {
 public:
-    using Model::Model;
+    using RuleNode::RuleNode;
 
-    Variable leftVariable() const { return Variable(GetJSON("leftVariable")); }
-    std::string comparison() const { return Get<std::string>("comparison"); }
-    Variable rightVariable() const { return Variable(GetJSON("rightVariable")); }
+    Variable leftVariable() const { return Variable(Child("leftVariable")); }
+    std::string comparison() const { return Text("comparison"); }
+    Variable rightVariable() const { return Variable(Child("rightVariable")); }
 
     bool Validate(Player& self, const VariableList& variables, const Model* model, Player* opponent) const;
 

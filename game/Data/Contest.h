@@ -21,7 +21,9 @@ public:
     // operations() run when a stage is entered; these when it is won, and when
     // the last stage is won.
     std::vector<Operation> levelOperations() const { return Operation::ListOf(*this, "levelOperations"); }
-    std::vector<Operation> maxLevelOperations() const { return Operation::ListOf(*this, "maxLevelOperations"); }
+    std::vector<Operation> maxLevelOperations() const {
+        return Operation::ListOf(*this, "maxLevelOperations");
+    }
 };
 
 }  // namespace Tamarind::Data

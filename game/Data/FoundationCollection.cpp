@@ -3,9 +3,8 @@
 namespace Tamarind::Data {
 
 int FoundationCollection::GetFoundationRateByPropertyKey(const std::string& key) const {
-    for (const Foundation& foundation : collection)
-        if (foundation.propertyKey() == key) return foundation.rate();
-    return 1;
+    const Foundation* foundation = byPropertyKey_.Find(collection, key);
+    return foundation ? foundation->rate() : 1;
 }
 
 }  // namespace Tamarind::Data

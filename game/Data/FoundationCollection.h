@@ -14,6 +14,9 @@ public:
     // The rate of the first foundation whose propertyKey is `key`; 1 (not 0)
     // when there is none, so an untrained attribute multiplies by 1.
     int GetFoundationRateByPropertyKey(const std::string& key) const;
+
+private:
+    RecordIndex<Foundation> byPropertyKey_{"propertyKey"};
 };
 
 }  // namespace Tamarind::Data

@@ -42,7 +42,8 @@ PropertyValue AsTypeOf(const PropertyValue& current, double result) {
 }
 
 void RaiseNotice(const std::string& noticeId, const std::string& replaceText) {
-    const Notice* notice = GameController::notices ? GameController::notices->GetNoticeById(noticeId) : nullptr;
+    const Notice* notice =
+        GameController::notices ? GameController::notices->GetNoticeById(noticeId) : nullptr;
     PlayerHooks::Current().StartNotice(notice, kDayEndQueue, replaceText, 0);
 }
 
@@ -52,15 +53,15 @@ std::vector<Operation> Operation::ListOf(const Model& record, const std::string&
     return ViewsOf<Operation>(record, key);
 }
 
-void Operation::ExecuteAll(const std::vector<Operation>& operations, Player& self, const VariableList& variables,
-                           const Model* model) {
+void Operation::ExecuteAll(const std::vector<Operation>& operations, Player& self,
+                           const VariableList& variables, const Model* model) {
     for (const Operation& operation : operations) operation.Execute(self, variables, model);
 }
 
 void Operation::Execute(Player& self, const VariableList& variables, const Model* model) const {
     const std::string kind = type();
     if (kind == "obtain") {
-        if (Get<std::string>("value").empty()) {
+        if (Text("value").empty()) {
             RuleDataError::Report(variables.owner(), jsonNode, "value",
                                   "an obtain operation needs the id of a style or spell; nothing obtained");
             return;
@@ -89,8 +90,9 @@ void Operation::Execute(Player& self, const VariableList& variables, const Model
     self.SetItem(key, AsTypeOf(current, result));
 }
 
-bool Operation::Operand(Player& self, const VariableList& variables, const Model* model, double& operand) const {
-    const std::string text = Get<std::string>("value");
+bool Operation::Operand(Player& self, const VariableList& variables, const Model* model,
+                        double& operand) const {
+    const std::string text = Text("value");
     // A whole number is taken exactly; anything else as the 32-bit value the
     // accessor reads.
     int whole = 0;
@@ -100,9 +102,11 @@ bool Operation::Operand(Player& self, const VariableList& variables, const Model
     float parsed = 0.0f;
     const int position = engine::RoundToInt(operand);
     const bool numeric = ParseIntText(text, whole) || ParseFloatText(text, parsed);
-    if (!numeric || position < std::numeric_limits<int16_t>::min() || position > std::numeric_limits<int16_t>::max()) {
-        RuleDataError::Report(variables.owner(), jsonNode, "value",
-                              "a variable position must be an integer, found '" + text + "'; operation skipped");
+    if (!numeric || position < std::numeric_limits<int16_t>::min() ||
+        position > std::numeric_limits<int16_t>::max()) {
+        RuleDataError::Report(
+            variables.owner(), jsonNode, "value",
+            "a variable position must be an integer, found '" + text + "'; operation skipped");
         return false;
     }
     const auto variable = variables.At(position);
@@ -117,7 +121,7 @@ bool Operation::Operand(Player& self, const VariableList& variables, const Model
 }
 
 void Operation::Obtain(Player& self) const {
-    const std::string id = Get<std::string>("value");
+    const std::string id = Text("value");
     const std::string collection = propertyKey();
     const std::string entry = collection + "." + id;
     const double level = PropertyValueNumber(self.Item(entry + ".level"));

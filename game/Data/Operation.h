@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Data/Model.h"
+#include "game/Data/RuleNode.h"
 #include "game/Data/VariableList.h"
 
 namespace Tamarind::Data {
@@ -15,22 +15,22 @@ class Player;
 // bounds and notices apply, or else a key path in the record) by "value", or
 // by the variable at that position when "useVariable" is true; or "obtain"
 // the style or spell "value" ("propertyKey" "styles" or "spells").
-class Operation : public Model {
+class Operation : public RuleNode {
 public:
-    using Model::Model;
+    using RuleNode::RuleNode;
 
-    std::string type() const { return Get<std::string>("type"); }
-    std::string propertyKey() const { return Get<std::string>("propertyKey"); }
-    bool useVariable() const { return Get<bool>("useVariable"); }
-    float value() const { return Get<float>("value"); }
+    std::string type() const { return Text("type"); }
+    std::string propertyKey() const { return Text("propertyKey"); }
+    bool useVariable() const { return Flag("useVariable"); }
+    float value() const { return Number("value"); }
 
     virtual void Execute(Player& self, const VariableList& variables, const Model* model) const;
 
     // The operations under `key` of a record ("operations", "defeatOperations", …).
     static std::vector<Operation> ListOf(const Model& record, const std::string& key = "operations");
     // Runs the operations in order; each sees the effects of the ones before.
-    static void ExecuteAll(const std::vector<Operation>& operations, Player& self, const VariableList& variables,
-                           const Model* model);
+    static void ExecuteAll(const std::vector<Operation>& operations, Player& self,
+                           const VariableList& variables, const Model* model);
 
 private:
     void Obtain(Player& self) const;

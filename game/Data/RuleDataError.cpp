@@ -28,17 +28,28 @@ std::map<ReportKey, NodePtr>& Reported() {
 // The dataset whose collection holds `owner` as one of its records.
 std::string DatasetOf(const NodePtr& owner) {
     const Model* collections[] = {
-        GameController::books.get(),       GameController::challenges.get(),
-        GameController::chapters.get(),    GameController::characters.get(),
-        GameController::contests.get(),    GameController::districts.get(),
-        GameController::endings.get(),     GameController::entertainments.get(),
-        GameController::episodes.get(),    GameController::equipments.get(),
-        GameController::foundations.get(), GameController::assessmentIncidents.get(),
-        GameController::challengeIncidents.get(), GameController::stories.get(),
-        GameController::incidents.get(),   GameController::notices.get(),
-        GameController::npcs.get(),        GameController::spells.get(),
-        GameController::styles.get(),      GameController::tasks.get(),
-        GameController::titles.get(),      GameController::positions.get(),
+        GameController::books.get(),
+        GameController::challenges.get(),
+        GameController::chapters.get(),
+        GameController::characters.get(),
+        GameController::contests.get(),
+        GameController::districts.get(),
+        GameController::endings.get(),
+        GameController::entertainments.get(),
+        GameController::episodes.get(),
+        GameController::equipments.get(),
+        GameController::foundations.get(),
+        GameController::assessmentIncidents.get(),
+        GameController::challengeIncidents.get(),
+        GameController::stories.get(),
+        GameController::incidents.get(),
+        GameController::notices.get(),
+        GameController::npcs.get(),
+        GameController::spells.get(),
+        GameController::styles.get(),
+        GameController::tasks.get(),
+        GameController::titles.get(),
+        GameController::positions.get(),
     };
     for (const Model* collection : collections) {
         if (!collection || !collection->jsonNode) continue;
@@ -78,7 +89,8 @@ std::string RuleDataError::Describe(const NodePtr& owner, const NodePtr& node, c
         std::string path;
         if (node && PathTo(owner, node, path) && !path.empty()) key = path + "." + member;
     }
-    return "Rule data error [dataset = " + dataset + ", record = " + record + ", key = " + key + "]: " + problem;
+    return "Rule data error [dataset = " + dataset + ", record = " + record + ", key = " + key +
+           "]: " + problem;
 }
 
 void RuleDataError::Report(const NodePtr& owner, const NodePtr& node, const std::string& member,
@@ -90,6 +102,8 @@ void RuleDataError::Report(const NodePtr& owner, const NodePtr& node, const std:
     engine::Log::Error(Describe(owner, node, member, problem));
 }
 
-void RuleDataError::ForgetReported() { Reported().clear(); }
+void RuleDataError::ForgetReported() {
+    Reported().clear();
+}
 
 }  // namespace Tamarind::Data

@@ -7,7 +7,9 @@
 
 namespace Tamarind::Data {
 
-std::vector<StyleFunction> Style::functions() const { return ViewsOf<StyleFunction>(*this, "functions"); }
+std::vector<StyleFunction> Style::functions() const {
+    return ViewsOf<StyleFunction>(*this, "functions");
+}
 
 int Style::GetManaRequired(int atLevel) const {
     return std::max(0, LevelCost(manaBase(), manaGrowth(), atLevel));

@@ -40,7 +40,8 @@ struct Variable::Context {
     Player* opponent;
 };
 
-float Variable::AsFloat(Player& self, const VariableList& variables, const Model* model, Player* opponent) const {
+float Variable::AsFloat(Player& self, const VariableList& variables, const Model* model,
+                        Player* opponent) const {
     return Evaluate(Context{self, variables, model, opponent}, 0);
 }
 
@@ -68,22 +69,24 @@ float Variable::Evaluate(const Context& context, int depth) const {
 
 float Variable::BaseValue(const Context& context, int depth, bool& noOpponent) const {
     const std::string kind = source();
-    if (kind == "constant") return Get<float>("value");
-    if (kind == "percent") return Get<float>("value") * 100.0f;
+    if (kind == "constant") return Number("value");
+    if (kind == "percent") return Number("value") * 100.0f;
     if (kind == "variable") {
         const std::string text = value();
         int position = 0;
         if (!ParseIntText(text, position) || position < std::numeric_limits<int16_t>::min() ||
             position > std::numeric_limits<int16_t>::max()) {
-            RuleDataError::Report(context.variables.owner(), jsonNode, "value",
-                                  "a variable position must be an integer, found '" + text + "'; evaluates as 0");
+            RuleDataError::Report(
+                context.variables.owner(), jsonNode, "value",
+                "a variable position must be an integer, found '" + text + "'; evaluates as 0");
             return 0.0f;
         }
         const auto target = context.variables.At(position);
         if (!target) {
             RuleDataError::Report(context.variables.owner(), jsonNode, "value",
                                   "variable position " + text + " is outside the record's " +
-                                      std::to_string(context.variables.size()) + " variables; evaluates as 0");
+                                      std::to_string(context.variables.size()) +
+                                      " variables; evaluates as 0");
             return 0.0f;
         }
         return target->Evaluate(context, depth + 1);
@@ -99,8 +102,9 @@ float Variable::BaseValue(const Context& context, int depth, bool& noOpponent) c
     if (kind == "coreExtra") {
         const std::string key = value();
         const int64_t level = ToInt16(PropertyValueNumber(context.self.Item(key)));
-        const int64_t rate =
-            GameController::foundations ? GameController::foundations->GetFoundationRateByPropertyKey(key) : 1;
+        const int64_t rate = GameController::foundations
+                                 ? GameController::foundations->GetFoundationRateByPropertyKey(key)
+                                 : 1;
         return static_cast<float>(engine::TruncToInt(static_cast<double>(100 + rate * level)));
     }
     if (kind == "growth") {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/Data/Model.h"
+#include "game/Data/RuleNode.h"
 #include "game/Data/VariableList.h"
 
 namespace Tamarind::Data {
@@ -14,15 +14,15 @@ class Player;
 // combined with a nested "variable" by "modifier" ("add", "minus",
 // "multiply"). Evaluated in 32-bit floats against a player, the owning
 // record's variables, a context record (`model`) and, in battle, an opponent.
-class Variable : public Model {
+class Variable : public RuleNode {
 public:
-    using Model::Model;
+    using RuleNode::RuleNode;
 
-    std::string source() const { return Get<std::string>("source"); }
-    std::string value() const { return Get<std::string>("value"); }
-    std::string modifier() const { return Get<std::string>("modifier"); }
+    std::string source() const { return Text("source"); }
+    std::string value() const { return Text("value"); }
+    std::string modifier() const { return Text("modifier"); }
     // The modifier's operand; a view over an absent member reads as no source (0).
-    Variable variable() const { return Variable(GetJSON("variable")); }
+    Variable variable() const { return Variable(Child("variable")); }
 
     float AsFloat(Player& self, const VariableList& variables, const Model* model, Player* opponent) const;
     // AsFloat rounded to the nearest integer, ties to even.

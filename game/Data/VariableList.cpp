@@ -14,7 +14,9 @@ VariableList VariableList::None(const Model& owner) {
     return list;
 }
 
-size_t VariableList::size() const { return list_ ? list_->Count() : 0; }
+size_t VariableList::size() const {
+    return list_ ? list_->Count() : 0;
+}
 
 std::optional<Variable> VariableList::At(long long position) const {
     if (position < 0 || static_cast<unsigned long long>(position) >= size()) return std::nullopt;

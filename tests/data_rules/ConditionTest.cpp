@@ -21,12 +21,12 @@ TEST_F(ConditionTest, ComparesRoundedIntegers) {
         const char* right;
         bool holds;
     } cases[] = {
-        {"2.5", "==", "2", true},   {"3.5", "==", "4", true},  {"-2.5", "==", "-2", true},
-        {"2.6", "==", "2", false},  {"1", ">", "0", true},     {"1", ">", "1", false},
-        {"1", ">=", "1", true},     {"0", ">=", "1", false},   {"0", "<", "1", true},
-        {"1", "<", "1", false},     {"1", "<=", "1", true},    {"2", "<=", "1", false},
-        {"1", "!=", "2", true},     {"1.4", "!=", "1", false}, {"1", "=>", "0", false},
-        {"1", "", "1", false},      {"1", "=", "1", false},    {"1", " == ", "1", false},
+        {"2.5", "==", "2", true},  {"3.5", "==", "4", true},  {"-2.5", "==", "-2", true},
+        {"2.6", "==", "2", false}, {"1", ">", "0", true},     {"1", ">", "1", false},
+        {"1", ">=", "1", true},    {"0", ">=", "1", false},   {"0", "<", "1", true},
+        {"1", "<", "1", false},    {"1", "<=", "1", true},    {"2", "<=", "1", false},
+        {"1", "!=", "2", true},    {"1.4", "!=", "1", false}, {"1", "=>", "0", false},
+        {"1", "", "1", false},     {"1", "=", "1", false},    {"1", " == ", "1", false},
     };
     TestFighter self(Json("{}"));
     for (const auto& c : cases) {
@@ -56,9 +56,10 @@ TEST_F(ConditionTest, RecordsValidateAgainstThePlayer) {
         const char* player;
         bool office, story, district, chapter, episode, richEnding;
     } cases[] = {
-        {R"({"mood":"40","exposure":"100","workPosition":"2","cash":"1000000"})", true, true, true, true, true, true},
-        {R"({"mood":"39","exposure":"50","workPosition":"1","cash":"999999"})", false, false, false, false, true,
-         false},
+        {R"({"mood":"40","exposure":"100","workPosition":"2","cash":"1000000"})", true, true, true, true,
+         true, true},
+        {R"({"mood":"39","exposure":"50","workPosition":"1","cash":"999999"})", false, false, false, false,
+         true, false},
     };
     for (const auto& c : cases) {
         TestFighter self(Json(c.player));

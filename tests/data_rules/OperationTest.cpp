@@ -23,8 +23,10 @@ TEST_F(OperationTest, ArithmeticConvertsToTheCurrentType) {
         const char* stored;
     } cases[] = {
         // Integers round to nearest, ties to even.
-        {R"({"stats":{"power":"7"}})", R"({"type":"add","propertyKey":"stats.power","value":"10.5"})", "stats.power", "18"},
-        {R"({"stats":{"power":"7"}})", R"({"type":"add","propertyKey":"stats.power","value":"9.5"})", "stats.power", "16"},
+        {R"({"stats":{"power":"7"}})", R"({"type":"add","propertyKey":"stats.power","value":"10.5"})",
+         "stats.power", "18"},
+        {R"({"stats":{"power":"7"}})", R"({"type":"add","propertyKey":"stats.power","value":"9.5"})",
+         "stats.power", "16"},
         {"{}", R"({"type":"set","propertyKey":"stats.power","value":"11.5"})", "stats.power", "12"},
         {R"({"mood":"30"})", R"({"type":"minus","propertyKey":"mood","value":"12"})", "mood", "18"},
         {R"({"mood":"3"})", R"({"type":"multiply","propertyKey":"mood","value":"1.5"})", "mood", "4"},
@@ -35,23 +37,31 @@ TEST_F(OperationTest, ArithmeticConvertsToTheCurrentType) {
         {"{}", R"({"type":"set","propertyKey":"coreFighting","value":"25"})", "coreFighting", "20"},
         // Integer attributes stay exact up to 999,999,999 (a float would lose units above 16,777,216).
         {R"({"cash":"16777217"})", R"({"type":"add","propertyKey":"cash","value":"0"})", "cash", "16777217"},
-        {R"({"cash":"999999998"})", R"({"type":"add","propertyKey":"cash","value":"1"})", "cash", "999999999"},
-        {R"({"cash":"999999998"})", R"({"type":"add","propertyKey":"cash","value":"5"})", "cash", "999999999"},
+        {R"({"cash":"999999998"})", R"({"type":"add","propertyKey":"cash","value":"1"})", "cash",
+         "999999999"},
+        {R"({"cash":"999999998"})", R"({"type":"add","propertyKey":"cash","value":"5"})", "cash",
+         "999999999"},
         {"{}", R"({"type":"set","propertyKey":"cash","value":"20000001"})", "cash", "20000001"},
-        {R"({"cash":"-500"})", R"({"type":"minus","propertyKey":"cash","value":"16777217"})", "cash", "-16777717"},
+        {R"({"cash":"-500"})", R"({"type":"minus","propertyKey":"cash","value":"16777217"})", "cash",
+         "-16777717"},
         // Bools become true when not zero; text is written without a needless fraction.
         {"{}", R"({"type":"set","propertyKey":"married","value":"2"})", "married", "True"},
-        {R"({"married":"True"})", R"({"type":"multiply","propertyKey":"married","value":"0"})", "married", "False"},
+        {R"({"married":"True"})", R"({"type":"multiply","propertyKey":"married","value":"0"})", "married",
+         "False"},
         {"{}", R"({"type":"set","propertyKey":"lastIncidentId","value":"5"})", "lastIncidentId", "5"},
         {R"({"lastIncidentId":"1"})", R"({"type":"add","propertyKey":"lastIncidentId","value":"1.5"})",
          "lastIncidentId", "2.5"},
         {R"({"lastIncidentId":"i05"})", R"({"type":"add","propertyKey":"lastIncidentId","value":"0.1"})",
          "lastIncidentId", "0.1"},
-        {R"({"luckFactor":"0.5"})", R"({"type":"add","propertyKey":"luckFactor","value":"0.25"})", "luckFactor", "0.75"},
+        {R"({"luckFactor":"0.5"})", R"({"type":"add","propertyKey":"luckFactor","value":"0.25"})",
+         "luckFactor", "0.75"},
         // With "useVariable", "value" is a position (rounded, ties to even) in the owner's variables.
-        {R"({"mood":"10"})", R"({"type":"add","propertyKey":"mood","value":"1","useVariable":"True"})", "mood", "50"},
-        {R"({"mood":"10"})", R"({"type":"add","propertyKey":"mood","value":"0","useVariable":"True"})", "mood", "12"},
-        {R"({"mood":"10"})", R"({"type":"add","propertyKey":"mood","value":"1.5","useVariable":"True"})", "mood", "20"},
+        {R"({"mood":"10"})", R"({"type":"add","propertyKey":"mood","value":"1","useVariable":"True"})",
+         "mood", "50"},
+        {R"({"mood":"10"})", R"({"type":"add","propertyKey":"mood","value":"0","useVariable":"True"})",
+         "mood", "12"},
+        {R"({"mood":"10"})", R"({"type":"add","propertyKey":"mood","value":"1.5","useVariable":"True"})",
+         "mood", "20"},
     };
     for (const auto& c : cases) {
         TestFighter self(Json(c.player));
@@ -108,12 +118,28 @@ TEST_F(OperationTest, ObtainLearnsOrRaisesAndAnnounces) {
         std::vector<RaisedNotice> raised;
     } cases[] = {
         {"{}", "styles", "s01", "1", {{"obtainStyle", 1, "詠春拳", 0}}},
-        {R"({"styles":{"s01":{"id":"s01","level":"2"}}})", "styles", "s01", "3", {{"levelUp", 1, "詠春拳", 0}}},
+        {R"({"styles":{"s01":{"id":"s01","level":"2"}}})",
+         "styles",
+         "s01",
+         "3",
+         {{"levelUp", 1, "詠春拳", 0}}},
         // The level is not capped at the style's maximum (10).
-        {R"({"styles":{"s01":{"id":"s01","level":"10"}}})", "styles", "s01", "11", {{"levelUp", 1, "詠春拳", 0}}},
-        {R"({"styles":{"s01":{"id":"s01","level":"0"}}})", "styles", "s01", "1", {{"obtainStyle", 1, "詠春拳", 0}}},
+        {R"({"styles":{"s01":{"id":"s01","level":"10"}}})",
+         "styles",
+         "s01",
+         "11",
+         {{"levelUp", 1, "詠春拳", 0}}},
+        {R"({"styles":{"s01":{"id":"s01","level":"0"}}})",
+         "styles",
+         "s01",
+         "1",
+         {{"obtainStyle", 1, "詠春拳", 0}}},
         {"{}", "spells", "sp01", "1", {{"obtainSpell", 1, "金鐘罩", 0}}},
-        {R"({"spells":{"sp01":{"id":"sp01","level":"4"}}})", "spells", "sp01", "5", {{"levelUp", 1, "金鐘罩", 0}}},
+        {R"({"spells":{"sp01":{"id":"sp01","level":"4"}}})",
+         "spells",
+         "sp01",
+         "5",
+         {{"levelUp", 1, "金鐘罩", 0}}},
         // Unknown ids and other collections are stored without a notice.
         {"{}", "styles", "nope", "1", {}},
         {"{}", "books", "b01", "1", {}},
@@ -121,8 +147,8 @@ TEST_F(OperationTest, ObtainLearnsOrRaisesAndAnnounces) {
     for (const auto& c : cases) {
         notices->raised.clear();
         TestFighter self(Json(c.player));
-        Operation(Json(std::string(R"({"type":"obtain","propertyKey":")") + c.collection + R"(","value":")" + c.id +
-                       "\"}"))
+        Operation(Json(std::string(R"({"type":"obtain","propertyKey":")") + c.collection + R"(","value":")" +
+                       c.id + "\"}"))
             .Execute(self, VariableList(), nullptr);
         const std::string entry = std::string(c.collection) + "." + c.id;
         EXPECT_EQ(self.Get<std::string>(entry + ".level"), c.level) << entry << " from " << c.player;
@@ -133,7 +159,8 @@ TEST_F(OperationTest, ObtainLearnsOrRaisesAndAnnounces) {
 
 TEST_F(OperationTest, ObtainWithoutAnIdChangesNothing) {
     TestFighter self(Json("{}"));
-    Operation(Json(R"({"type":"obtain","propertyKey":"styles","value":""})")).Execute(self, VariableList(), nullptr);
+    Operation(Json(R"({"type":"obtain","propertyKey":"styles","value":""})"))
+        .Execute(self, VariableList(), nullptr);
     EXPECT_EQ(self.ToString(), "{}");
     EXPECT_TRUE(notices->raised.empty());
     ASSERT_EQ(Errors().size(), 1u);

@@ -42,7 +42,8 @@ inline std::ostream& operator<<(std::ostream& out, const RaisedNotice& n) {
 
 class NoticeRecorder : public PlayerHooks {
 public:
-    void StartNotice(const Notice* notice, int queueIndex, const std::string& replaceText, int type) override {
+    void StartNotice(const Notice* notice, int queueIndex, const std::string& replaceText,
+                     int type) override {
         raised.push_back({notice ? notice->id() : "(none)", queueIndex, replaceText, type});
     }
     std::vector<RaisedNotice> raised;

@@ -50,7 +50,8 @@ TEST_F(VariableTest, EverySourceAndModifier) {
         {R"({"source":"constant","value":2.5})", 2.5f},
         {R"({"source":"constant","value":"abc"})", 0.0f},
         {R"({"source":"percent","value":"0.15"})", 0.15f * 100.0f},
-        {R"({"source":"percent","value":"0.15","modifier":"add","variable":{"source":"constant","value":"5"}})", 20.0f},
+        {R"({"source":"percent","value":"0.15","modifier":"add","variable":{"source":"constant","value":"5"}})",
+         20.0f},
         {R"({"source":"variable","value":"0"})", 7.0f},
         {R"({"source":"variable","value":" 1 "})", 14.0f},
         {R"({"source":"self","value":"mood"})", 45.0f},
@@ -61,11 +62,13 @@ TEST_F(VariableTest, EverySourceAndModifier) {
         {R"({"source":"self","value":"stats.power"})", 7.0f},
         {R"({"source":"self","value":"stats.ratio"})", 0.0f},
         {R"({"source":"self","value":"missing"})", 0.0f},
-        {R"({"source":"opponent","value":"mood","modifier":"add","variable":{"source":"constant","value":"3"}})", 0.0f},
+        {R"({"source":"opponent","value":"mood","modifier":"add","variable":{"source":"constant","value":"3"}})",
+         0.0f},
         {R"({"source":"opponent","value":"mood"})", 80.0f, With::Opponent},
         {R"({"source":"opponent","value":"mood","modifier":"minus","variable":{"source":"constant","value":"30"}})",
          50.0f, With::Opponent},
-        {R"({"source":"constant","value":"5","modifier":"add","variable":{"source":"opponent","value":"mood"}})", 5.0f},
+        {R"({"source":"constant","value":"5","modifier":"add","variable":{"source":"opponent","value":"mood"}})",
+         5.0f},
         {R"({"source":"coreExtra","value":"coreFighting"})", 115.0f},
         {R"({"source":"coreExtra","value":"coreTolerance"})", 106.0f},
         {R"({"source":"coreExtra","value":"luck"})", 103.0f},
@@ -74,12 +77,15 @@ TEST_F(VariableTest, EverySourceAndModifier) {
         {R"({"source":"growth","value":"x"})", 0.0f, With::NoModel},
         {R"({"source":"model","value":"levels.1.price"})", 20.0f},
         {R"({"source":"model","value":"levels.1.price"})", 0.0f, With::NoModel},
-        {R"({"source":"weird","value":"9","modifier":"add","variable":{"source":"constant","value":"4"}})", 4.0f},
+        {R"({"source":"weird","value":"9","modifier":"add","variable":{"source":"constant","value":"4"}})",
+         4.0f},
         {R"({"value":"9"})", 0.0f},
-        {R"({"source":"constant","value":"5","modifier":"minus","variable":{"source":"constant","value":"7"}})", -2.0f},
+        {R"({"source":"constant","value":"5","modifier":"minus","variable":{"source":"constant","value":"7"}})",
+         -2.0f},
         {R"({"source":"constant","value":"5","modifier":"multiply"})", 0.0f},
         {R"({"source":"constant","value":"5","modifier":"add"})", 5.0f},
-        {R"({"source":"constant","value":"5","modifier":"divide","variable":{"source":"constant","value":"2"}})", 5.0f},
+        {R"({"source":"constant","value":"5","modifier":"divide","variable":{"source":"constant","value":"2"}})",
+         5.0f},
         {R"({"source":"constant","value":"1","modifier":"add","variable":
             {"source":"constant","value":"2","modifier":"multiply","variable":{"source":"constant","value":"3"}}})",
          7.0f},
@@ -104,8 +110,8 @@ TEST_F(VariableTest, AsIntRoundsTiesToEven) {
         const char* value;
         int expected;
     } cases[] = {
-        {"2.5", 2},  {"3.5", 4},    {"-2.5", -2},   {"0.5", 0},    {"1.5", 2},
-        {"-1.5", -2}, {"2.4999", 2}, {"2.5001", 3}, {"-0.4", 0},  {"1e10", 2147483647},
+        {"2.5", 2},   {"3.5", 4},    {"-2.5", -2},  {"0.5", 0},  {"1.5", 2},
+        {"-1.5", -2}, {"2.4999", 2}, {"2.5001", 3}, {"-0.4", 0}, {"1e10", 2147483647},
     };
     TestFighter self(Json(kPlayer));
     for (const auto& c : cases) {
@@ -135,18 +141,21 @@ TEST_F(VariableTest, BadPositionsAreLoggedAndEvaluateAsZero) {
     for (const auto& c : cases) {
         RuleDataError::ForgetReported();
         engine::Log::ClearRecent();
-        const std::string record = std::string(R"([{ "id": "broken", "variables": )") + c.variables +
-                                   R"(, "conditions": [ { "comparison": "==", "leftVariable":
-            { "source": "variable", "value": ")" + c.position +
-                                   R"(", "modifier": "add", "variable": { "source": "constant", "value": "3" } } } ] }])";
+        const std::string record =
+            std::string(R"([{ "id": "broken", "variables": )") + c.variables +
+            R"(, "conditions": [ { "comparison": "==", "leftVariable":
+            { "source": "variable", "value": ")" +
+            c.position +
+            R"(", "modifier": "add", "variable": { "source": "constant", "value": "3" } } } ] }])";
         auto incidents = std::make_shared<IncidentCollection>(Json(record));
         incidents->dataset = "incidents";
         GameController::incidents = incidents;
         const Incident& broken = incidents->collection.front();
         TestFighter self(Json(kPlayer));
 
-        EXPECT_EQ(broken.conditions().front().leftVariable().AsFloat(self, broken.variables(), &broken, nullptr),
-                  3.0f)
+        EXPECT_EQ(
+            broken.conditions().front().leftVariable().AsFloat(self, broken.variables(), &broken, nullptr),
+            3.0f)
             << c.position;
         const auto errors = Errors();
         ASSERT_EQ(errors.size(), 1u) << c.position;

@@ -26,8 +26,8 @@ Player MakeFighter() {
     const char* keys[] = {"coreFighting",   "coreFoundation", "coreSpell",       "coreTolerance",
                           "coreProtection", "coreQuickness",  "coreSensitivity", "coreTackle"};
     for (int i = 0; i < 8; ++i)
-        foundations += (i ? ", " : "") + ("{\"id\": \"f" + std::to_string(i) + "\", \"propertyKey\": \"" + keys[i] +
-                                          "\", \"rate\": \"" + std::to_string(i + 2) + "\"}");
+        foundations += (i ? ", " : "") + ("{\"id\": \"f" + std::to_string(i) + "\", \"propertyKey\": \"" +
+                                          keys[i] + "\", \"rate\": \"" + std::to_string(i + 2) + "\"}");
     foundations += "]";
     GameController::foundations =
         std::make_shared<Tamarind::Data::FoundationCollection>(engine::json::Parse(foundations));

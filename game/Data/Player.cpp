@@ -91,7 +91,8 @@ void Player::Announce(const char* noticeId, int oldValue, int newValue, Wording 
                                        difference > 0 ? 1 : -1);
 }
 
-void Player::WriteNoticed(const char* key, int oldValue, int newValue, const char* noticeId, Wording wording) {
+void Player::WriteNoticed(const char* key, int oldValue, int newValue, const char* noticeId,
+                          Wording wording) {
     Announce(noticeId, oldValue, newValue, wording);
     Set(key, newValue);
 }

@@ -88,7 +88,8 @@ TAMARIND_BOUNDED(battleExperiencePercentExtra, BattleExperiencePercentExtra, 0, 
 // ---- derived values ----
 
 int Player::healthMax() const {
-    const int64_t value = int64_t{healthBase()} + int64_t{exposure()} * coreFoundation() * Rate("coreFoundation") +
+    const int64_t value = int64_t{healthBase()} +
+                          int64_t{exposure()} * coreFoundation() * Rate("coreFoundation") +
                           int64_t{body()} * 50;
     return Saturate(std::min<int64_t>(value, kBaseMax));
 }
@@ -102,7 +103,8 @@ int Player::manaMax() const {
 }
 
 int Player::attackWithoutMood() const {
-    return Saturate(int64_t{attackBase()} + int64_t{strength()} * 5 + int64_t{coreFighting()} * Rate("coreFighting"));
+    return Saturate(int64_t{attackBase()} + int64_t{strength()} * 5 +
+                    int64_t{coreFighting()} * Rate("coreFighting"));
 }
 
 // 80 % at mood 0-19, then 10 % more for every 20 points, up to 120 % from 80.
@@ -125,7 +127,8 @@ int Player::hitrate() const {
 }
 int Player::explode() const { return Saturate(int64_t{strength()} + explodeBase() + 120); }
 int Player::tackle() const {
-    return Saturate(int64_t{tackleBase()} + int64_t{speed()} * 5 + int64_t{coreTackle()} * Rate("coreTackle"));
+    return Saturate(int64_t{tackleBase()} + int64_t{speed()} * 5 +
+                    int64_t{coreTackle()} * Rate("coreTackle"));
 }
 
 // ---- current values in battle ----

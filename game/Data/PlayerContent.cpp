@@ -19,8 +19,9 @@ const Title* PlayerContent::TitleByExposure(int exposure) {
 }
 
 int PlayerContent::FoundationRate(const std::string& propertyKey) {
-    return GameController::foundations ? GameController::foundations->GetFoundationRateByPropertyKey(propertyKey)
-                                       : 1;
+    return GameController::foundations
+               ? GameController::foundations->GetFoundationRateByPropertyKey(propertyKey)
+               : 1;
 }
 
 std::vector<Style> PlayerContent::StylesOf(const Model& owner) {

@@ -97,7 +97,9 @@ void Player::SetEnergyMax(int value) {
     if (Attached()) PlayerHooks::Current().UpdateEnergyBar(1);
 }
 TAMARIND_BOUNDED(energyRecoverRate, EnergyRecoverRate, 0, 100)
-int Player::energyRecoverDurationInSecond() const { return std::max(10, Get<int>("energyRecoverDurationInSecond")); }
+int Player::energyRecoverDurationInSecond() const {
+    return std::max(10, Get<int>("energyRecoverDurationInSecond"));
+}
 void Player::SetEnergyRecoverDurationInSecond(int value) {
     Set("energyRecoverDurationInSecond", Bound(value, 10, 600));
 }

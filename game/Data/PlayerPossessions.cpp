@@ -105,6 +105,8 @@ int Player::CountMet(const std::string& key, bool stories, const std::string& po
 }
 
 int Player::GetIncidentCount() const { return CountMet("incidents", false, std::string()); }
-int Player::GetStoryCount(const std::string& districtId) const { return CountMet("stories", true, districtId); }
+int Player::GetStoryCount(const std::string& districtId) const {
+    return CountMet("stories", true, districtId);
+}
 
 }  // namespace Tamarind::Data

@@ -11,7 +11,9 @@ Property FieldProperty(std::string name) {
     Property p;
     p.name = std::move(name);
     p.read = [](Model& m) -> PropertyValue { return static_cast<Player&>(m).*Field; };
-    p.write = [](Model& m, const PropertyValue& v) { static_cast<Player&>(m).*Field = detail::ValueAs<int>(v); };
+    p.write = [](Model& m, const PropertyValue& v) {
+        static_cast<Player&>(m).*Field = detail::ValueAs<int>(v);
+    };
     return p;
 }
 }  // namespace
@@ -19,12 +21,9 @@ Property FieldProperty(std::string name) {
 const PropertyTable& Player::PropertyTableOfPlayer() {
     static const PropertyTable table{
         // identity
-        MakeProperty<&Player::id>("id"),
-        MakeProperty<&Player::name>("name"),
-        MakeProperty<&Player::description>("description"),
-        MakeProperty<&Player::title>("title"),
-        MakeProperty<&Player::isNPC>("isNPC"),
-        MakeProperty<&Player::ai>("ai"),
+        MakeProperty<&Player::id>("id"), MakeProperty<&Player::name>("name"),
+        MakeProperty<&Player::description>("description"), MakeProperty<&Player::title>("title"),
+        MakeProperty<&Player::isNPC>("isNPC"), MakeProperty<&Player::ai>("ai"),
         MakeProperty<&Player::sprite, &Player::SetSprite>("sprite"),
         MakeProperty<&Player::socketId, &Player::SetSocketId>("socketId"),
         MakeProperty<&Player::saveIndex, &Player::SetSaveIndex>("saveIndex"),
@@ -46,19 +45,20 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
         MakeProperty<&Player::daysFullMood, &Player::SetDaysFullMood>("daysFullMood"),
         MakeProperty<&Player::daysFullFitness, &Player::SetDaysFullFitness>("daysFullFitness"),
         MakeProperty<&Player::daysFullWorkRelation, &Player::SetDaysFullWorkRelation>("daysFullWorkRelation"),
-        MakeProperty<&Player::weekHomeEntertainment, &Player::SetWeekHomeEntertainment>("weekHomeEntertainment"),
+        MakeProperty<&Player::weekHomeEntertainment, &Player::SetWeekHomeEntertainment>(
+            "weekHomeEntertainment"),
         MakeProperty<&Player::lastAction, &Player::SetLastAction>("lastAction"),
-        MakeProperty<&Player::lastOfficeLeaveFailDay, &Player::SetLastOfficeLeaveFailDay>("lastOfficeLeaveFailDay"),
-        MakeProperty<&Player::workAssessmentFailureCount, &Player::SetWorkAssessmentFailureCount>("workAssessmentFailureCount"),
-        MakeProperty<&Player::officeLeaveFailureCount, &Player::SetOfficeLeaveFailureCount>("officeLeaveFailureCount"),
+        MakeProperty<&Player::lastOfficeLeaveFailDay, &Player::SetLastOfficeLeaveFailDay>(
+            "lastOfficeLeaveFailDay"),
+        MakeProperty<&Player::workAssessmentFailureCount, &Player::SetWorkAssessmentFailureCount>(
+            "workAssessmentFailureCount"),
+        MakeProperty<&Player::officeLeaveFailureCount, &Player::SetOfficeLeaveFailureCount>(
+            "officeLeaveFailureCount"),
         MakeProperty<&Player::lastIncidentId, &Player::SetLastIncidentId>("lastIncidentId"),
         MakeProperty<&Player::lastStoryId, &Player::SetLastStoryId>("lastStoryId"),
-        MakeProperty<&Player::dayOfWeek>("dayOfWeek"),
-        MakeProperty<&Player::dayOfMonth>("dayOfMonth"),
-        MakeProperty<&Player::dayOfYear>("dayOfYear"),
-        MakeProperty<&Player::week>("week"),
-        MakeProperty<&Player::month>("month"),
-        MakeProperty<&Player::year>("year"),
+        MakeProperty<&Player::dayOfWeek>("dayOfWeek"), MakeProperty<&Player::dayOfMonth>("dayOfMonth"),
+        MakeProperty<&Player::dayOfYear>("dayOfYear"), MakeProperty<&Player::week>("week"),
+        MakeProperty<&Player::month>("month"), MakeProperty<&Player::year>("year"),
         // money
         MakeProperty<&Player::cash, &Player::SetCash>("cash"),
         MakeProperty<&Player::salary, &Player::SetSalary>("salary"),
@@ -72,7 +72,8 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
         MakeProperty<&Player::energy, &Player::SetEnergy>("energy"),
         MakeProperty<&Player::energyMax, &Player::SetEnergyMax>("energyMax"),
         MakeProperty<&Player::energyRecoverRate, &Player::SetEnergyRecoverRate>("energyRecoverRate"),
-        MakeProperty<&Player::energyRecoverDurationInSecond, &Player::SetEnergyRecoverDurationInSecond>("energyRecoverDurationInSecond"),
+        MakeProperty<&Player::energyRecoverDurationInSecond, &Player::SetEnergyRecoverDurationInSecond>(
+            "energyRecoverDurationInSecond"),
         MakeProperty<&Player::energyAction, &Player::SetEnergyAction>("energyAction"),
         // life and career
         MakeProperty<&Player::mood, &Player::SetMood>("mood"),
@@ -86,7 +87,8 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
         MakeProperty<&Player::workPosition, &Player::SetWorkPosition>("workPosition"),
         MakeProperty<&Player::workMeetingExtra, &Player::SetWorkMeetingExtra>("workMeetingExtra"),
         MakeProperty<&Player::workDealingExtra, &Player::SetWorkDealingExtra>("workDealingExtra"),
-        MakeProperty<&Player::workPresentationExtra, &Player::SetWorkPresentationExtra>("workPresentationExtra"),
+        MakeProperty<&Player::workPresentationExtra, &Player::SetWorkPresentationExtra>(
+            "workPresentationExtra"),
         MakeProperty<&Player::workPracticeExtra, &Player::SetWorkPracticeExtra>("workPracticeExtra"),
         MakeProperty<&Player::strength, &Player::SetStrength>("strength"),
         MakeProperty<&Player::body, &Player::SetBody>("body"),
@@ -96,25 +98,34 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
         MakeProperty<&Player::moodDeducted>("moodDeducted"),
         MakeProperty<&Player::workExperiencePercent>("workExperiencePercent"),
         // per-career rule amounts, stored without bounds
-        MakeProperty<&Player::existenceOfficeAction, &Player::SetExistenceOfficeAction>("existenceOfficeAction"),
+        MakeProperty<&Player::existenceOfficeAction, &Player::SetExistenceOfficeAction>(
+            "existenceOfficeAction"),
         MakeProperty<&Player::existenceOfficeHea, &Player::SetExistenceOfficeHea>("existenceOfficeHea"),
-        MakeProperty<&Player::healthPercentOfficeHea, &Player::SetHealthPercentOfficeHea>("healthPercentOfficeHea"),
-        MakeProperty<&Player::existenceOfficeIncident, &Player::SetExistenceOfficeIncident>("existenceOfficeIncident"),
+        MakeProperty<&Player::healthPercentOfficeHea, &Player::SetHealthPercentOfficeHea>(
+            "healthPercentOfficeHea"),
+        MakeProperty<&Player::existenceOfficeIncident, &Player::SetExistenceOfficeIncident>(
+            "existenceOfficeIncident"),
         MakeProperty<&Player::moodOfficeEntertain, &Player::SetMoodOfficeEntertain>("moodOfficeEntertain"),
         MakeProperty<&Player::moodOfficeTask, &Player::SetMoodOfficeTask>("moodOfficeTask"),
         MakeProperty<&Player::moodBattleVictory, &Player::SetMoodBattleVictory>("moodBattleVictory"),
         MakeProperty<&Player::moodBattleDefeat, &Player::SetMoodBattleDefeat>("moodBattleDefeat"),
-        MakeProperty<&Player::workRelationOfficeSocial, &Player::SetWorkRelationOfficeSocial>("workRelationOfficeSocial"),
-        MakeProperty<&Player::workRelationOfficeLeave, &Player::SetWorkRelationOfficeLeave>("workRelationOfficeLeave"),
-        MakeProperty<&Player::workPerformanceOfficeLeave, &Player::SetWorkPerformanceOfficeLeave>("workPerformanceOfficeLeave"),
-        MakeProperty<&Player::workPerformanceOfficeAssessment, &Player::SetWorkPerformanceOfficeAssessment>("workPerformanceOfficeAssessment"),
+        MakeProperty<&Player::workRelationOfficeSocial, &Player::SetWorkRelationOfficeSocial>(
+            "workRelationOfficeSocial"),
+        MakeProperty<&Player::workRelationOfficeLeave, &Player::SetWorkRelationOfficeLeave>(
+            "workRelationOfficeLeave"),
+        MakeProperty<&Player::workPerformanceOfficeLeave, &Player::SetWorkPerformanceOfficeLeave>(
+            "workPerformanceOfficeLeave"),
+        MakeProperty<&Player::workPerformanceOfficeAssessment, &Player::SetWorkPerformanceOfficeAssessment>(
+            "workPerformanceOfficeAssessment"),
         MakeProperty<&Player::fitnessAction, &Player::SetFitnessAction>("fitnessAction"),
         MakeProperty<&Player::fitnessHomeRest, &Player::SetFitnessHomeRest>("fitnessHomeRest"),
         MakeProperty<&Player::fitnessBattleVictory, &Player::SetFitnessBattleVictory>("fitnessBattleVictory"),
         MakeProperty<&Player::fitnessBattleDefeat, &Player::SetFitnessBattleDefeat>("fitnessBattleDefeat"),
         MakeProperty<&Player::maxOfficeTasks, &Player::SetMaxOfficeTasks>("maxOfficeTasks"),
-        MakeProperty<&Player::healthMinPercentOnBattleFinish, &Player::SetHealthMinPercentOnBattleFinish>("healthMinPercentOnBattleFinish"),
-        MakeProperty<&Player::entertainmentMovieLimit, &Player::SetEntertainmentMovieLimit>("entertainmentMovieLimit"),
+        MakeProperty<&Player::healthMinPercentOnBattleFinish, &Player::SetHealthMinPercentOnBattleFinish>(
+            "healthMinPercentOnBattleFinish"),
+        MakeProperty<&Player::entertainmentMovieLimit, &Player::SetEntertainmentMovieLimit>(
+            "entertainmentMovieLimit"),
         // foundation levels
         MakeProperty<&Player::coreStyle, &Player::SetCoreStyle>("coreStyle"),
         MakeProperty<&Player::coreSpell, &Player::SetCoreSpell>("coreSpell"),
@@ -143,25 +154,19 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
         MakeProperty<&Player::manaBase, &Player::SetManaBase>("manaBase"),
         MakeProperty<&Player::attackBase, &Player::SetAttackBase>("attackBase"),
         MakeProperty<&Player::tackleBase, &Player::SetTackleBase>("tackleBase"),
-        MakeProperty<&Player::defenseBase>("defenseBase"),
-        MakeProperty<&Player::shieldBase>("shieldBase"),
-        MakeProperty<&Player::dodgeBase>("dodgeBase"),
-        MakeProperty<&Player::hitrateBase>("hitrateBase"),
+        MakeProperty<&Player::defenseBase>("defenseBase"), MakeProperty<&Player::shieldBase>("shieldBase"),
+        MakeProperty<&Player::dodgeBase>("dodgeBase"), MakeProperty<&Player::hitrateBase>("hitrateBase"),
         MakeProperty<&Player::explodeBase>("explodeBase"),
         MakeProperty<&Player::healthRecoverExtra, &Player::SetHealthRecoverExtra>("healthRecoverExtra"),
-        MakeProperty<&Player::battleExperiencePercentExtra, &Player::SetBattleExperiencePercentExtra>("battleExperiencePercentExtra"),
-        MakeProperty<&Player::healthMax>("healthMax"),
-        MakeProperty<&Player::healthLost>("healthLost"),
+        MakeProperty<&Player::battleExperiencePercentExtra, &Player::SetBattleExperiencePercentExtra>(
+            "battleExperiencePercentExtra"),
+        MakeProperty<&Player::healthMax>("healthMax"), MakeProperty<&Player::healthLost>("healthLost"),
         MakeProperty<&Player::manaMax>("manaMax"),
         MakeProperty<&Player::attackWithoutMood>("attackWithoutMood"),
-        MakeProperty<&Player::attack>("attack"),
-        MakeProperty<&Player::defense>("defense"),
-        MakeProperty<&Player::shield>("shield"),
-        MakeProperty<&Player::dodge>("dodge"),
-        MakeProperty<&Player::hitrate>("hitrate"),
-        MakeProperty<&Player::explode>("explode"),
-        MakeProperty<&Player::tackle>("tackle"),
-        MakeProperty<&Player::attackCurrent>("attackCurrent"),
+        MakeProperty<&Player::attack>("attack"), MakeProperty<&Player::defense>("defense"),
+        MakeProperty<&Player::shield>("shield"), MakeProperty<&Player::dodge>("dodge"),
+        MakeProperty<&Player::hitrate>("hitrate"), MakeProperty<&Player::explode>("explode"),
+        MakeProperty<&Player::tackle>("tackle"), MakeProperty<&Player::attackCurrent>("attackCurrent"),
         MakeProperty<&Player::defenseCurrent>("defenseCurrent"),
         MakeProperty<&Player::shieldCurrent>("shieldCurrent"),
         MakeProperty<&Player::dodgeCurrent>("dodgeCurrent"),
@@ -177,21 +182,20 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
         MakeProperty<&Player::GetChallengeCount>("GetChallengeCount"),
         MakeProperty<&Player::GetIncidentCount>("GetIncidentCount"),
         // battle-time values
-        FieldProperty<&Player::round>("round"),
-        FieldProperty<&Player::lastCellAction>("lastCellAction"),
+        FieldProperty<&Player::round>("round"), FieldProperty<&Player::lastCellAction>("lastCellAction"),
         FieldProperty<&Player::attackExtra>("attackExtra"),
         FieldProperty<&Player::defenseExtra>("defenseExtra"),
-        FieldProperty<&Player::shieldExtra>("shieldExtra"),
-        FieldProperty<&Player::dodgeExtra>("dodgeExtra"),
+        FieldProperty<&Player::shieldExtra>("shieldExtra"), FieldProperty<&Player::dodgeExtra>("dodgeExtra"),
         FieldProperty<&Player::hitrateExtra>("hitrateExtra"),
         FieldProperty<&Player::explodeCurrent>("explodeCurrent"),
         FieldProperty<&Player::explodeExtra>("explodeExtra"),
         FieldProperty<&Player::tackleCurrent>("tackleCurrent"),
-        FieldProperty<&Player::tackleExtra>("tackleExtra")
-    };
+        FieldProperty<&Player::tackleExtra>("tackleExtra")};
     return table;
 }
 
-const PropertyTable* Player::Properties() const { return &PropertyTableOfPlayer(); }
+const PropertyTable* Player::Properties() const {
+    return &PropertyTableOfPlayer();
+}
 
 }  // namespace Tamarind::Data

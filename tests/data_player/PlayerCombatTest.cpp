@@ -109,8 +109,9 @@ TEST_F(PlayerTest, HealthAndManaWritersBoundAndMoveTheirBars) {
 
 TEST_F(PlayerTest, BattleTimeValuesAreFieldsNotStored) {
     Player player = PlayerFrom("{}");
-    for (const char* name : {"round", "lastCellAction", "attackExtra", "defenseExtra", "shieldExtra", "dodgeExtra",
-                             "hitrateExtra", "explodeCurrent", "explodeExtra", "tackleCurrent", "tackleExtra"}) {
+    for (const char* name :
+         {"round", "lastCellAction", "attackExtra", "defenseExtra", "shieldExtra", "dodgeExtra",
+          "hitrateExtra", "explodeCurrent", "explodeExtra", "tackleCurrent", "tackleExtra"}) {
         EXPECT_EQ(std::get<int>(player.Item(name)), 0) << name;
         player.SetItem(name, PropertyValue(-7));
         EXPECT_EQ(std::get<int>(player.Item(name)), -7) << name;

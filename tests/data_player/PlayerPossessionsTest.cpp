@@ -27,8 +27,12 @@ std::vector<std::string> Ids(const auto& techniques) {
     return ids;
 }
 
-Style ContentStyle(const char* id) { return Style(GameController::styles->GetById(id)->jsonNode); }
-Spell ContentSpell(const char* id) { return Spell(GameController::spells->GetById(id)->jsonNode); }
+Style ContentStyle(const char* id) {
+    return Style(GameController::styles->GetById(id)->jsonNode);
+}
+Spell ContentSpell(const char* id) {
+    return Spell(GameController::spells->GetById(id)->jsonNode);
+}
 
 }  // namespace
 
@@ -124,7 +128,8 @@ TEST_F(PlayerTest, EquipmentAndContentCounts) {
       "challenges": {"c01": {"level": "1"}, "c02": {"level": "0"}},
       "incidents": {"i01": {"id": "i01", "count": "2"}, "i02": {"id": "i02", "count": "1"},
                     "i03": {"id": "i03", "count": "0"}, "i99": {"id": "i99", "count": "5"}},
-      "stories": {"t01": {"id": "t01", "pool": "d01", "count": "1"}, "t02": {"id": "t02", "pool": "d02", "count": "3"},
+      "stories": {"t01": {"id": "t01", "pool": "d01", "count": "1"},
+                  "t02": {"id": "t02", "pool": "d02", "count": "3"},
                   "t03": {"id": "t03", "pool": "d01", "count": "1"}}
     })");
     EXPECT_EQ(player.equipmentAmount(), 3);

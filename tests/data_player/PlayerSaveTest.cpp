@@ -14,7 +14,8 @@ namespace {
 // Every leaf of a tree by its dotted path.
 void Flatten(const NodePtr& node, const std::string& path, std::map<std::string, std::string>& out) {
     if (node->IsObject()) {
-        for (const auto& key : node->Keys()) Flatten(node->Get(key), path.empty() ? key : path + "." + key, out);
+        for (const auto& key : node->Keys())
+            Flatten(node->Get(key), path.empty() ? key : path + "." + key, out);
     } else {
         out[path] = node->Value();
     }
@@ -49,8 +50,12 @@ TEST(PlayerSlots, KeysHaveAtLeastThreeDigitsAndTheEndlessSuffix) {
         bool endless;
         const char* key;
     } cases[] = {
-        {7, false, "save_007"},  {7, true, "save_007_endless"}, {0, false, "save_000"},
-        {12, false, "save_012"}, {999, true, "save_999_endless"}, {1000, false, "save_1000"},
+        {7, false, "save_007"},
+        {7, true, "save_007_endless"},
+        {0, false, "save_000"},
+        {12, false, "save_012"},
+        {999, true, "save_999_endless"},
+        {1000, false, "save_1000"},
         {1234, true, "save_1234_endless"},
     };
     for (const auto& c : cases) EXPECT_EQ(Player::SlotKey(c.slot, c.endless), c.key);
@@ -84,9 +89,11 @@ TEST_F(PlayerTest, SaveRoundTripKeepsEveryKeyAsStrings) {
     // Read back, every named property answers what the original record did.
     Player loaded = Player::FromSlot(7);
     ASSERT_TRUE(loaded.HasNode());
-    EXPECT_TRUE(Logged(engine::Log::Level::Info, "[Player] Loaded succesfully from PlayerPrefs Key: save_007"));
+    EXPECT_TRUE(
+        Logged(engine::Log::Level::Info, "[Player] Loaded succesfully from PlayerPrefs Key: save_007"));
     for (const auto& property : Player::PropertyTableOfPlayer().all())
-        EXPECT_EQ(PropertyValueText(loaded.Item(property.name)), PropertyValueText(player.Item(property.name)))
+        EXPECT_EQ(PropertyValueText(loaded.Item(property.name)),
+                  PropertyValueText(player.Item(property.name)))
             << property.name;
     Player::applicationVersion = "0.1.0";
 }
@@ -106,13 +113,19 @@ TEST_F(PlayerTest, StringAndBareFormsReadTheSame) {
         const char* property;
         const char* expected;
     } cases[] = {
-        {R"({"day": "12"})", "day", "12"},          {R"({"day": 12})", "day", "12"},
-        {R"({"day": " 12 "})", "day", "12"},        {R"({"endless": "True"})", "endless", "True"},
-        {R"({"endless": true})", "endless", "True"}, {R"({"endless": "true"})", "endless", "True"},
-        {R"({"isNPC": "FALSE"})", "isNPC", "False"}, {R"({"cash": -500})", "cash", "-500"},
+        {R"({"day": "12"})", "day", "12"},
+        {R"({"day": 12})", "day", "12"},
+        {R"({"day": " 12 "})", "day", "12"},
+        {R"({"endless": "True"})", "endless", "True"},
+        {R"({"endless": true})", "endless", "True"},
+        {R"({"endless": "true"})", "endless", "True"},
+        {R"({"isNPC": "FALSE"})", "isNPC", "False"},
+        {R"({"cash": -500})", "cash", "-500"},
         // Wrong types read as defaults.
-        {R"({"day": {"x": "1"}})", "day", "0"},     {R"({"day": [1]})", "day", "0"},
-        {R"({"day": 12.5})", "day", "0"},           {R"({"endless": 1})", "endless", "False"},
+        {R"({"day": {"x": "1"}})", "day", "0"},
+        {R"({"day": [1]})", "day", "0"},
+        {R"({"day": 12.5})", "day", "0"},
+        {R"({"endless": 1})", "endless", "False"},
         {R"({"name": {"a": "b"}})", "name", "陽光毒男"},
     };
     for (const auto& c : cases) {
@@ -209,7 +222,8 @@ TEST_F(PlayerTest, IdentityDefaults) {
         EXPECT_EQ(player.title(), c.title) << c.json;
     }
     EXPECT_EQ(PlayerFrom("{}").description(),
-              "自小夢想成為英雄人物，認真讀書但未如理想，初踏社會屢受挫折深感何謂現實，自覺平凡而心灰意冷的小毒男。");
+              "自小夢想成為英雄人物，認真讀書但未如理想，初踏社會屢受挫折深感何謂現實，自覺平凡而心灰意冷的小"
+              "毒男。");
     GameController::titles.reset();
     EXPECT_EQ(PlayerFrom(R"({"exposure": "300"})").title(), "");
 }

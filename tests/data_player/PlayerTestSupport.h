@@ -37,7 +37,8 @@ inline std::ostream& operator<<(std::ostream& out, const ShownNotice& n) {
 
 class RecordingHooks : public Tamarind::Data::PlayerHooks {
 public:
-    void StartNotice(const Tamarind::Data::Notice* notice, int queue, const std::string& text, int type) override {
+    void StartNotice(const Tamarind::Data::Notice* notice, int queue, const std::string& text,
+                     int type) override {
         notices.push_back({notice ? notice->Get<std::string>("id") : std::string(), queue, text, type});
     }
     void ShowTitle(const std::string& title) override { titles.push_back(title); }
@@ -59,7 +60,9 @@ inline engine::json::NodePtr ParseOrFail(const std::string& text) {
     return node ? node : engine::json::JsonNode::MakeObject();
 }
 
-inline Player PlayerFrom(const std::string& json) { return Player(ParseOrFail(json)); }
+inline Player PlayerFrom(const std::string& json) {
+    return Player(ParseOrFail(json));
+}
 
 // Installs the fixture's collections as the process-wide content.
 inline void LoadFixtureContent() {

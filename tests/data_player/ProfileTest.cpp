@@ -18,7 +18,9 @@ protected:
         prefs = std::make_shared<engine::PreferenceStore>();
         engine::PreferenceStore::SetCurrent(prefs);
     }
-    void TearDown() override { engine::PreferenceStore::SetCurrent(std::make_shared<engine::PreferenceStore>()); }
+    void TearDown() override {
+        engine::PreferenceStore::SetCurrent(std::make_shared<engine::PreferenceStore>());
+    }
     std::shared_ptr<engine::PreferenceStore> prefs;
 };
 
@@ -60,7 +62,8 @@ TEST_F(ProfileTest, UnreadableStoredProfilesStartEmptyAndStillSave) {
         EXPECT_EQ(profile.name(), "") << stored;
         bool logged = false;
         for (const auto& line : engine::Log::Recent())
-            logged |= line.level == engine::Log::Level::Error && line.text.find("gamedata_profile") != std::string::npos;
+            logged |= line.level == engine::Log::Level::Error &&
+                      line.text.find("gamedata_profile") != std::string::npos;
         EXPECT_TRUE(logged) << stored;
         profile.SetName("新");
         EXPECT_EQ(prefs->GetString("gamedata_profile"), R"({"name":"新"})") << stored;

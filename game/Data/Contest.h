@@ -18,8 +18,7 @@ public:
     // The opponent of the stage entered from `level`.
     std::string LevelNpc(int level) const { return Get<std::string>(LevelKey(level, "npc")); }
 
-    // operations() run when a stage is entered; these when it is won, and when
-    // the last stage is won.
+    // When a stage is won, and when the last stage is won.
     std::vector<Operation> levelOperations() const { return Operation::ListOf(*this, "levelOperations"); }
     std::vector<Operation> maxLevelOperations() const {
         return Operation::ListOf(*this, "maxLevelOperations");

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "game/Data/Operation.h"
 #include "game/Data/RuleRecord.h"
 
 namespace Tamarind::Data {
@@ -15,6 +17,7 @@ public:
     std::string id() const { return Get<std::string>("id"); }
     std::string name() const { return Get<std::string>("name"); }
     std::string description() const { return Get<std::string>("description"); }
+    std::vector<Operation> operations() const { return Operation::ListOf(*this, "operations"); }
 };
 
 }  // namespace Tamarind::Data

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "game/Data/Operation.h"
 #include "game/Data/RuleRecord.h"
 
 namespace Tamarind::Data {
@@ -18,6 +20,8 @@ public:
     std::string description() const { return Get<std::string>("description"); }
     // The number of steps: the count of "levels" (not a key of its own).
     int maxLevel() const;
+    // Run once per step (for a contest: when a stage is entered).
+    std::vector<Operation> operations() const { return Operation::ListOf(*this, "operations"); }
 
     // The step taken from `level` ("levels." + level + ".price", ".name", …).
     int LevelPrice(int level) const { return Get<int>(LevelKey(level, "price")); }

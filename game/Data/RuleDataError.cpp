@@ -54,7 +54,7 @@ std::string DatasetOf(const NodePtr& owner) {
     for (const Model* collection : collections) {
         if (!collection || !collection->jsonNode) continue;
         for (const NodePtr& record : collection->jsonNode->Children())
-            if (record == owner) return collection->dataset;
+            if (record == owner) return collection->dataset.empty() ? "?" : collection->dataset;
     }
     return "?";
 }

@@ -5,22 +5,21 @@
 
 #include "game/Data/Condition.h"
 #include "game/Data/Model.h"
-#include "game/Data/Operation.h"
 #include "game/Data/VariableList.h"
 
 namespace Tamarind::Data {
 
 class Player;
 
-// A content record that carries rules: its "variables", "conditions" and
-// operation arrays, read afresh from its node on every access.
+// A content record that carries rules: its "variables" and "conditions",
+// read afresh from its node on every access. Records with operations name
+// their own operation arrays.
 class RuleRecord : public Model {
 public:
     using Model::Model;
 
     VariableList variables() const { return VariableList(*this); }
     std::vector<Condition> conditions() const { return Condition::ListOf(*this, "conditions"); }
-    std::vector<Operation> operations() const { return Operation::ListOf(*this, "operations"); }
 
 protected:
     // Every condition holds for `player`, with the record's own variables and

@@ -9,7 +9,8 @@ namespace Tamarind::Data {
 // What styles and spells share: identity, level-dependent experience cost,
 // the description template and the owner's level. A fighter's own techniques
 // are fresh views over the content record's node; `level` and `selected`
-// belong to that view only.
+// belong to that view only. Their "operations" and "routines" are battle
+// effect records, read by the battle, not rule operations.
 class Technique : public RuleRecord {
 public:
     using RuleRecord::RuleRecord;

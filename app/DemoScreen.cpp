@@ -69,7 +69,8 @@ void DemoScreen::Start() {
         pending.pop_back();
         for (const auto& c : n->components()) {
             if (auto* label = dynamic_cast<Helper::LabelHelper*>(c.get())) {
-                if (label->jsonSource == Helper::LabelHelper::JsonSource::Model) label->propertyModel = vitals_;
+                if (label->jsonSource == Helper::LabelHelper::JsonSource::Model)
+                    label->propertyModel = vitals_;
                 label->Init();
             } else if (auto* slider = dynamic_cast<Helper::SliderHelper*>(c.get())) {
                 slider->propertyModel = slider->propertyBaseModel = vitals_;
@@ -98,12 +99,13 @@ void DemoScreen::Wire() {
     click("Animate", [this] { ToggleAnimation(); });
     click("Popup/Window/Close", [this] { ClosePopup(); });
     connections_.push_back(stage_->onBack.Connect([this] {
-        if (node()->Find("Popup")->shown()) ClosePopup();
-        else Say("狀態：返回鍵");
+        if (node()->Find("Popup")->shown())
+            ClosePopup();
+        else
+            Say("狀態：返回鍵");
     }));
-    connections_.push_back(stage_->onAppFocus.Connect([this](bool focused) {
-        Say(focused ? "狀態：視窗重獲焦點" : "狀態：視窗失去焦點");
-    }));
+    connections_.push_back(stage_->onAppFocus.Connect(
+        [this](bool focused) { Say(focused ? "狀態：視窗重獲焦點" : "狀態：視窗失去焦點"); }));
 }
 
 void DemoScreen::Say(const std::string& text) {
@@ -152,7 +154,8 @@ void DemoScreen::FillList() {
                                               Node& entry) {
         if (record.HasKey("hidden") && record.Get<bool>("hidden")) entry.Hide();
         const std::string title = record.Get<std::string>("name"), text = record.Get<std::string>("text");
-        if (!buttons.empty() && buttons[0]) buttons[0]->onClick = [this, title, text] { OpenPopup(title, text); };
+        if (!buttons.empty() && buttons[0])
+            buttons[0]->onClick = [this, title, text] { OpenPopup(title, text); };
     });
 }
 

@@ -20,7 +20,8 @@ constexpr double kLongestFrame = 0.1;  // a stalled window (dragged, suspended) 
 constexpr int kIdleMilliseconds = 16;
 
 std::optional<std::string> ReadScript(const std::string& file, std::string& error) {
-    if (file == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (file == "-")
+        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     auto text = engine::ReadFile(file);
     if (!text) error = "cannot read the script " + file;
     return text;
@@ -43,7 +44,8 @@ bool GameView::Open(std::string& error) {
         auto text = ReadScript(options_.script, error);
         if (!text) return false;
         std::vector<std::string> problems;
-        script_ = engine::automation::Script::Parse(*text, options_.script == "-" ? "stdin" : options_.script, problems);
+        script_ = engine::automation::Script::Parse(*text, options_.script == "-" ? "stdin" : options_.script,
+                                                    problems);
         if (!script_) {
             for (const auto& p : problems) error += (error.empty() ? "" : "\n") + p;
             return false;
@@ -51,7 +53,8 @@ bool GameView::Open(std::string& error) {
     }
     auto& layouts = engine::ui::LayoutLibrary::Current();
     Helper::LayoutComponents::Register(layouts.components());
-    layouts.LoadDirectory(engine::Resources::AssetsRoot() / "layouts");  // problems are logged; the rest loads
+    layouts.LoadDirectory(engine::Resources::AssetsRoot() /
+                          "layouts");  // problems are logged; the rest loads
 
     stage_.AttachTo(*runtime_);
     if (!options_.headless) {
@@ -69,8 +72,10 @@ bool GameView::ContentReady(std::string& error) {
     if (options_.demo) {
         demo_ = DemoScreen::Show(stage_, error);
         if (!demo_) return false;
-        RegisterRecord("player", [this]() -> std::optional<std::string> { return demo_->CurrentPlayer()->ToString(); });
-        RegisterRecord("vitals", [this]() -> std::optional<std::string> { return demo_->vitals()->ToString(); });
+        RegisterRecord("player",
+                       [this]() -> std::optional<std::string> { return demo_->CurrentPlayer()->ToString(); });
+        RegisterRecord("vitals",
+                       [this]() -> std::optional<std::string> { return demo_->vitals()->ToString(); });
     }
     // Start the new screen's components now, so the script's first command finds them wired.
     stage_.Update(0);
@@ -81,7 +86,8 @@ bool GameView::ContentReady(std::string& error) {
             auto it = records_.find(name);
             return it == records_.end() ? std::nullopt : it->second();
         };
-        driver_ = std::make_unique<engine::automation::ScriptDriver>(std::move(*script_), stage_, std::move(hooks));
+        driver_ =
+            std::make_unique<engine::automation::ScriptDriver>(std::move(*script_), stage_, std::move(hooks));
         script_.reset();
     }
     return true;
@@ -112,7 +118,8 @@ void GameView::BeforeFrame(double dt) {
             engine::Log::Info("script finished");
             if (options_.headless && options_.screenshot.empty()) Finish(0);
             break;
-        case engine::automation::ScriptDriver::State::Running: break;
+        case engine::automation::ScriptDriver::State::Running:
+            break;
     }
 }
 
@@ -141,7 +148,8 @@ bool GameView::Screenshot(const std::string& file, std::string& error) {
         return window_->canvas().SavePng(file, error);
     }
     if (!offscreen_) {
-        offscreen_ = engine::render::Canvas::Offscreen(stage_.canvasSize(), engine::render::Canvas::DefaultAssets(), error);
+        offscreen_ = engine::render::Canvas::Offscreen(stage_.canvasSize(),
+                                                       engine::render::Canvas::DefaultAssets(), error);
         if (!offscreen_) return false;
     }
     offscreen_->Render(stage_);

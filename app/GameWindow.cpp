@@ -23,8 +23,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::stri
         error = std::string("window: ") + SDL_GetError();
         return nullptr;
     }
-    window->canvas_ =
-        engine::render::Canvas::ForWindow(window->window_, canvas, engine::render::Canvas::DefaultAssets(), error);
+    window->canvas_ = engine::render::Canvas::ForWindow(window->window_, canvas,
+                                                        engine::render::Canvas::DefaultAssets(), error);
     if (!window->canvas_) return nullptr;
     // Text input runs only while a field has focus, so keys are not swallowed by an IME elsewhere.
     SDL_StopTextInput();
@@ -32,7 +32,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::stri
     stage.onTextInputWanted = [self](bool wanted, engine::ui::Rect area) {
         if (!wanted) return SDL_StopTextInput();
         const engine::ui::Rect r = self->canvas_->CanvasToWindow(area);
-        SDL_Rect rect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+        SDL_Rect rect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                      static_cast<int>(r.h)};
         SDL_SetTextInputRect(&rect);
         SDL_StartTextInput();
     };
@@ -55,59 +56,86 @@ bool GameWindow::PumpEvents() {
 void GameWindow::Handle(const SDL_Event& event) {
     auto canvasPoint = [this](float x, float y) { return canvas_->WindowToCanvas({x, y}); };
     switch (event.type) {
-        case SDL_QUIT: open_ = false; break;
+        case SDL_QUIT:
+            open_ = false;
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) stage_.SetAppFocus(false);
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) stage_.SetAppFocus(true);
             break;
-        case SDL_APP_WILLENTERBACKGROUND: stage_.SetAppFocus(false); break;
-        case SDL_APP_DIDENTERFOREGROUND: stage_.SetAppFocus(true); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            stage_.SetAppFocus(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            stage_.SetAppFocus(true);
+            break;
         case SDL_KEYDOWN:
             switch (event.key.keysym.sym) {
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
                     if (!event.key.repeat) stage_.Back();
                     break;
-                case SDLK_BACKSPACE: stage_.KeyBackspace(); break;
+                case SDLK_BACKSPACE:
+                    stage_.KeyBackspace();
+                    break;
                 case SDLK_RETURN:
-                case SDLK_KP_ENTER: stage_.KeySubmit(); break;
-                default: break;
+                case SDLK_KP_ENTER:
+                    stage_.KeySubmit();
+                    break;
+                default:
+                    break;
             }
             break;
-        case SDL_TEXTINPUT: stage_.TextInput(event.text.text); break;
-        case SDL_TEXTEDITING: stage_.TextEditing(event.edit.text); break;
+        case SDL_TEXTINPUT:
+            stage_.TextInput(event.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            stage_.TextEditing(event.edit.text);
+            break;
         // Touches also arrive as synthetic mouse events; those are skipped so a touch taps once.
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
                 mouseDown_ = true;
-                stage_.PointerDown(canvasPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                stage_.PointerDown(
+                    canvasPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
             }
             break;
         case SDL_MOUSEMOTION:
             mouseX_ = static_cast<float>(event.motion.x), mouseY_ = static_cast<float>(event.motion.y);
-            if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID) stage_.PointerMove(canvasPoint(mouseX_, mouseY_));
+            if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID)
+                stage_.PointerMove(canvasPoint(mouseX_, mouseY_));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (mouseDown_ && event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+            if (mouseDown_ && event.button.which != SDL_TOUCH_MOUSEID &&
+                event.button.button == SDL_BUTTON_LEFT) {
                 mouseDown_ = false;
-                stage_.PointerUp(canvasPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                stage_.PointerUp(
+                    canvasPoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
             }
             break;
-        case SDL_MOUSEWHEEL: stage_.Wheel(canvasPoint(mouseX_, mouseY_), static_cast<float>(-event.wheel.y) * 60.f); break;
+        case SDL_MOUSEWHEEL:
+            stage_.Wheel(canvasPoint(mouseX_, mouseY_), static_cast<float>(-event.wheel.y) * 60.f);
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            if (event.type == SDL_FINGERDOWN && finger_ < 0) finger_ = static_cast<long long>(event.tfinger.fingerId);
+            if (event.type == SDL_FINGERDOWN && finger_ < 0)
+                finger_ = static_cast<long long>(event.tfinger.fingerId);
             if (static_cast<long long>(event.tfinger.fingerId) != finger_) break;
             int w = 0, h = 0;
             SDL_GetWindowSize(window_, &w, &h);
-            const Vec2 p = canvasPoint(event.tfinger.x * static_cast<float>(w), event.tfinger.y * static_cast<float>(h));
-            if (event.type == SDL_FINGERDOWN) stage_.PointerDown(p);
-            else if (event.type == SDL_FINGERMOTION) stage_.PointerMove(p);
-            else stage_.PointerUp(p), finger_ = -1;
+            const Vec2 p =
+                canvasPoint(event.tfinger.x * static_cast<float>(w), event.tfinger.y * static_cast<float>(h));
+            if (event.type == SDL_FINGERDOWN)
+                stage_.PointerDown(p);
+            else if (event.type == SDL_FINGERMOTION)
+                stage_.PointerMove(p);
+            else
+                stage_.PointerUp(p), finger_ = -1;
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -25,8 +25,9 @@ std::unique_ptr<Stage> BusyScreen() {
         label.position = {static_cast<float>(i % 5) * 144.f, static_cast<float>(i / 5) * 32.f};
         label.size = {140, 30};
         label.fontSize = 20;
-        label.SetText(i % 2 == 0 ? "第" + std::to_string(i) + "項：繁體中文標籤"
-                                 : "Label " + std::to_string(i) + ": [c][ffd54f]" + std::to_string(i * 37) + "[/c]");
+        label.SetText(i % 2 == 0
+                          ? "第" + std::to_string(i) + "項：繁體中文標籤"
+                          : "Label " + std::to_string(i) + ": [c][ffd54f]" + std::to_string(i * 37) + "[/c]");
     }
     for (int i = 0; i < 50; ++i) {
         auto& sprite = stage->root().Add<Sprite>("S" + std::to_string(i));
@@ -39,7 +40,8 @@ std::unique_ptr<Stage> BusyScreen() {
 
 std::unique_ptr<engine::render::Canvas> MakeCanvas(benchmark::State& state) {
     std::string error;
-    auto canvas = engine::render::Canvas::Offscreen(Stage::kCanvas, engine::render::Canvas::DefaultAssets(), error);
+    auto canvas =
+        engine::render::Canvas::Offscreen(Stage::kCanvas, engine::render::Canvas::DefaultAssets(), error);
     if (!canvas) state.SkipWithError(error.c_str());
     return canvas;
 }
@@ -82,7 +84,9 @@ void BM_CountersFrame(benchmark::State& state) {
     for (auto _ : state) {
         ++tick;
         for (int i = 0; i < 10; ++i)
-            stage->root().FindAs<Label>("L" + std::to_string(i * 20))->SetText("現金 " + std::to_string(tick * 10 + i));
+            stage->root()
+                .FindAs<Label>("L" + std::to_string(i * 20))
+                ->SetText("現金 " + std::to_string(tick * 10 + i));
         canvas->Render(*stage);
     }
 }

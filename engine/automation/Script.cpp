@@ -109,7 +109,8 @@ std::string Read(const std::vector<std::string>& w, Script::Command& c) {
 
 }  // namespace
 
-std::optional<Script> Script::Parse(std::string_view text, const std::string& name, std::vector<std::string>& errors) {
+std::optional<Script> Script::Parse(std::string_view text, const std::string& name,
+                                    std::vector<std::string>& errors) {
     Script script;
     script.name_ = name;
     const size_t before = errors.size();

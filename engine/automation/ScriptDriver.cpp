@@ -46,7 +46,9 @@ void DumpTree(const Node& node, const std::string& path, int depth, std::ostream
 ScriptDriver::ScriptDriver(Script script, engine::ui::Stage& stage, Hooks hooks)
     : script_(std::move(script)), stage_(stage), hooks_(std::move(hooks)) {}
 
-std::ostream& ScriptDriver::Out() const { return hooks_.out ? *hooks_.out : std::cout; }
+std::ostream& ScriptDriver::Out() const {
+    return hooks_.out ? *hooks_.out : std::cout;
+}
 
 ScriptDriver::State ScriptDriver::Update(double dt) {
     if (state_ != State::Running) return state_;
@@ -87,7 +89,8 @@ Node* ScriptDriver::Resolve(const std::string& path, std::string& problem) const
         if (segment.empty()) continue;
         Node* child = node->Child(segment);
         if (!child) {
-            problem = "no node '" + segment + "' under " + (resolved.empty() ? "the root" : "'" + resolved + "'");
+            problem =
+                "no node '" + segment + "' under " + (resolved.empty() ? "the root" : "'" + resolved + "'");
             return nullptr;
         }
         node = child;
@@ -102,8 +105,10 @@ bool ScriptDriver::TapNode(const Script::Command& command, Node& node) {
     const engine::ui::Vec2 point = node.WorldTransform().Apply(node.LocalRect().Center());
     Node* hit = stage_.HitTest(point);
     if (!hit) return Fail(command, "the node takes no taps");
-    if (hit != &node && !node.IsAncestorOf(hit)) return Fail(command, "the node is covered by '" + hit->Path() + "'");
-    if (hit->Enabled() == false) engine::Log::Info("{}:{}: '{}' is disabled", script_.name(), command.line, hit->Path());
+    if (hit != &node && !node.IsAncestorOf(hit))
+        return Fail(command, "the node is covered by '" + hit->Path() + "'");
+    if (hit->Enabled() == false)
+        engine::Log::Info("{}:{}: '{}' is disabled", script_.name(), command.line, hit->Path());
     stage_.Tap(point);
     return true;
 }
@@ -120,27 +125,37 @@ bool ScriptDriver::Run(const Script::Command& command) {
             Node* node = Resolve(command.path, problem);
             if (!node) return Fail(command, problem);
             if (!dynamic_cast<engine::ui::InputField*>(node))
-                return Fail(command, std::string("the node is a ") + node->TypeName() + ", not an input field");
+                return Fail(command,
+                            std::string("the node is a ") + node->TypeName() + ", not an input field");
             if (!TapNode(command, *node)) return false;
             stage_.TextInput(command.text);
             return true;
         }
         case Verb::Key:
-            if (command.path == "enter") stage_.KeySubmit();
-            else stage_.KeyBackspace();
+            if (command.path == "enter")
+                stage_.KeySubmit();
+            else
+                stage_.KeyBackspace();
             return true;
-        case Verb::Back: stage_.Back(); return true;
-        case Verb::Focus: stage_.SetAppFocus(command.path == "gained"); return true;
+        case Verb::Back:
+            stage_.Back();
+            return true;
+        case Verb::Focus:
+            stage_.SetAppFocus(command.path == "gained");
+            return true;
         case Verb::Wait:
         case Verb::WaitVisible:
         case Verb::WaitHidden:
-        case Verb::WaitText: return true;
+        case Verb::WaitText:
+            return true;
         case Verb::DumpNode: {
             Node* node = Resolve(command.path, problem);
             if (!node) return Fail(command, problem);
-            std::string line = fmt::format("{{\"node\":{}, \"type\":\"{}\", \"visible\":{}", Quoted(command.path),
-                                           node->TypeName(), node->VisibleInHierarchy() ? "true" : "false");
-            if (const std::string text = node->DisplayText(); !text.empty() || node->TypeName() == std::string("label"))
+            std::string line =
+                fmt::format("{{\"node\":{}, \"type\":\"{}\", \"visible\":{}", Quoted(command.path),
+                            node->TypeName(), node->VisibleInHierarchy() ? "true" : "false");
+            if (const std::string text = node->DisplayText();
+                !text.empty() || node->TypeName() == std::string("label"))
                 line += ", \"text\":" + Quoted(text);
             if (auto fill = node->Fill()) line += fmt::format(", \"fill\":{}", *fill);
             if (auto enabled = node->Enabled()) line += fmt::format(", \"enabled\":{}", *enabled);
@@ -157,8 +172,8 @@ bool ScriptDriver::Run(const Script::Command& command) {
         case Verb::DumpRecord: {
             auto json = hooks_.record ? hooks_.record(command.path) : std::nullopt;
             if (!json) return Fail(command, "no record named '" + command.path + "'");
-            Out() << "{\"record\":" << Quoted(command.path) << ", \"json\":" << (json->empty() ? "null" : *json)
-                  << "}\n"
+            Out() << "{\"record\":" << Quoted(command.path)
+                  << ", \"json\":" << (json->empty() ? "null" : *json) << "}\n"
                   << std::flush;
             return true;
         }
@@ -176,21 +191,25 @@ bool ScriptDriver::WaitDone(const Script::Command& command) {
     const bool timeUp = waited_ + kTimeEpsilon >= command.seconds;
     std::string problem;
     switch (command.verb) {
-        case Verb::Wait: return timeUp;
+        case Verb::Wait:
+            return timeUp;
         case Verb::WaitVisible:
         case Verb::WaitHidden: {
             Node* node = Resolve(command.path, problem);
             const bool visible = node && node->VisibleInHierarchy();
             if (visible == (command.verb == Verb::WaitVisible)) return true;
             if (!timeUp) return false;
-            if (!node && command.verb == Verb::WaitVisible) return Fail(command, problem + fmt::format(" after {} s", command.seconds));
-            return Fail(command, fmt::format("still {} after {} s", visible ? "visible" : "hidden", command.seconds));
+            if (!node && command.verb == Verb::WaitVisible)
+                return Fail(command, problem + fmt::format(" after {} s", command.seconds));
+            return Fail(command,
+                        fmt::format("still {} after {} s", visible ? "visible" : "hidden", command.seconds));
         }
         case Verb::WaitText:
             if (ShowsText(stage_.root(), command.text)) return true;
             if (!timeUp) return false;
             return Fail(command, fmt::format("no shown node has this text after {} s", command.seconds));
-        default: return true;
+        default:
+            return true;
     }
 }
 

@@ -15,7 +15,9 @@ using engine::ui::Rect;
 using engine::ui::Vec2;
 
 namespace {
-Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 }  // namespace
 
 Canvas::Assets Canvas::DefaultAssets() {
@@ -26,8 +28,8 @@ Canvas::Assets Canvas::DefaultAssets() {
 std::unique_ptr<Canvas> Canvas::Offscreen(Vec2 size, const Assets& assets, std::string& error) {
     std::unique_ptr<Canvas> canvas(new Canvas());
     canvas->size_ = size;
-    canvas->surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x), static_cast<int>(size.y), 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+    canvas->surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x), static_cast<int>(size.y),
+                                                      32, SDL_PIXELFORMAT_ARGB8888);
     if (!canvas->surface_) {
         error = std::string("offscreen surface: ") + SDL_GetError();
         return nullptr;
@@ -41,12 +43,13 @@ std::unique_ptr<Canvas> Canvas::Offscreen(Vec2 size, const Assets& assets, std::
     return canvas;
 }
 
-std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const Assets& assets, std::string& error) {
+std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const Assets& assets,
+                                          std::string& error) {
     std::unique_ptr<Canvas> canvas(new Canvas());
     canvas->size_ = size;
     canvas->window_ = window;
-    canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                                           SDL_RENDERER_TARGETTEXTURE);
+    canvas->renderer_ = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!canvas->renderer_) canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!canvas->renderer_) {
         error = std::string("renderer: ") + SDL_GetError();
@@ -119,7 +122,8 @@ bool Canvas::SavePng(const std::filesystem::path& file, std::string& error) {
         if (!shot) return error = SDL_GetError(), false;
         owned = true;
         SDL_SetRenderTarget(renderer_, target_);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) !=
+            0) {
             error = std::string("reading the canvas: ") + SDL_GetError();
             SDL_FreeSurface(shot);
             return false;

@@ -12,7 +12,9 @@
 namespace engine::render {
 
 namespace {
-int ClampSize(int pixelSize) { return std::clamp(pixelSize, 4, 512); }
+int ClampSize(int pixelSize) {
+    return std::clamp(pixelSize, 4, 512);
+}
 }  // namespace
 
 FontLibrary::FontLibrary(Face face) : face_(std::move(face)) {}

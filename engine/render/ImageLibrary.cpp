@@ -18,7 +18,9 @@ constexpr int kMaxSide = 4096;
 ImageLibrary::ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot)
     : renderer_(renderer), root_(std::move(artRoot)) {}
 
-ImageLibrary::~ImageLibrary() { Clear(); }
+ImageLibrary::~ImageLibrary() {
+    Clear();
+}
 
 void ImageLibrary::Clear() {
     for (auto& [key, cached] : textures_)

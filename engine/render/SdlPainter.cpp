@@ -17,7 +17,9 @@ namespace {
 constexpr size_t kMaxTexts = 4096;
 constexpr uint64_t kStaleFrames = 600;
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
 }  // namespace
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontLibrary& fonts, ImageLibrary& images)
@@ -71,10 +73,11 @@ void SdlPainter::Copy(SDL_Texture* texture, const Rect* source, const Transform2
     SDL_SetTextureAlphaMod(texture, Byte(color.a));
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect src;
-    if (source) src = {static_cast<int>(source->x), static_cast<int>(source->y), std::max(1, static_cast<int>(source->w)),
-                       std::max(1, static_cast<int>(source->h))};
-    SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &dst, parts.degrees + 90.0 * quarterTurns, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    if (source)
+        src = {static_cast<int>(source->x), static_cast<int>(source->y),
+               std::max(1, static_cast<int>(source->w)), std::max(1, static_cast<int>(source->h))};
+    SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &dst, parts.degrees + 90.0 * quarterTurns,
+                      nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void SdlPainter::FillRect(const Transform2D& world, const Rect& local, Color color) {
@@ -97,7 +100,8 @@ void SdlPainter::DrawImage(const std::string& name, const Transform2D& world, co
     const int turns = ((options.quarterTurns % 4) + 4) % 4;
     const bool odd = turns % 2 != 0;
     // The whole image's drawn size (the source part may be a fraction of it).
-    const float fullW = local.w / std::max(options.source.w, 0.001f), fullH = local.h / std::max(options.source.h, 0.001f);
+    const float fullW = local.w / std::max(options.source.w, 0.001f),
+                fullH = local.h / std::max(options.source.h, 0.001f);
     const float shownW = fullW * std::fabs(parts.scale.x), shownH = fullH * std::fabs(parts.scale.y);
     // Rasterise in the image's own orientation, at the size it covers on the canvas.
     const int rasterW = static_cast<int>(std::lround(odd ? shownH : shownW));
@@ -108,7 +112,8 @@ void SdlPainter::DrawImage(const std::string& name, const Transform2D& world, co
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
 
     // Map the displayed part back to the texture: undo the flips, then the turns.
-    float u0 = options.source.x, v0 = options.source.y, u1 = u0 + options.source.w, v1 = v0 + options.source.h;
+    float u0 = options.source.x, v0 = options.source.y, u1 = u0 + options.source.w,
+          v1 = v0 + options.source.h;
     if (options.flipX) std::tie(u0, u1) = std::make_pair(1 - u1, 1 - u0);
     if (options.flipY) std::tie(v0, v1) = std::make_pair(1 - v1, 1 - v0);
     for (int i = 0; i < turns; ++i) {

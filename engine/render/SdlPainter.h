@@ -29,9 +29,11 @@ public:
     size_t cachedTexts() const { return texts_.size(); }
 
     engine::ui::TextMeasure* Measure() override { return &fonts_; }
-    void FillRect(const engine::ui::Transform2D& world, const engine::ui::Rect& local, engine::ui::Color color) override;
-    void DrawImage(const std::string& name, const engine::ui::Transform2D& world, const engine::ui::Rect& local,
-                   engine::ui::Color color, const engine::ui::ImageOptions& options) override;
+    void FillRect(const engine::ui::Transform2D& world, const engine::ui::Rect& local,
+                  engine::ui::Color color) override;
+    void DrawImage(const std::string& name, const engine::ui::Transform2D& world,
+                   const engine::ui::Rect& local, engine::ui::Color color,
+                   const engine::ui::ImageOptions& options) override;
     void DrawText(const std::string& text, int pixelSize, const engine::ui::Transform2D& world,
                   engine::ui::Vec2 origin, engine::ui::Color color) override;
     void PushClip(const engine::ui::Rect& canvasRect) override;
@@ -45,7 +47,8 @@ private:
     };
     const TextTexture* Text(const std::string& text, int pixelSize);
     void Copy(SDL_Texture* texture, const engine::ui::Rect* source, const engine::ui::Transform2D& world,
-              const engine::ui::Rect& local, engine::ui::Color color, bool flipX, bool flipY, int quarterTurns);
+              const engine::ui::Rect& local, engine::ui::Color color, bool flipX, bool flipY,
+              int quarterTurns);
     void ApplyClip();
     void DropStaleTexts();
 

@@ -5,7 +5,9 @@
 
 namespace engine::ui {
 
-Label* Button::Caption() const { return dynamic_cast<Label*>(Child("Caption")); }
+Label* Button::Caption() const {
+    return dynamic_cast<Label*>(Child("Caption"));
+}
 
 void Button::Draw(Painter& painter, const Transform2D& world, float opacity) const {
     // Disabled buttons show dimmed, so a player sees why a tap does nothing.

@@ -14,7 +14,9 @@ int HexDigit(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-int Channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+int Channel(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
 }  // namespace
 
 std::optional<Color> Color::FromHex(std::string_view text) {

@@ -22,7 +22,9 @@ struct Color {
     std::string ToHex() const;
 
     Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
-    friend Color operator*(const Color& x, const Color& y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+    friend Color operator*(const Color& x, const Color& y) {
+        return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
+    }
     friend bool operator==(const Color& x, const Color& y) {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
     }

@@ -30,7 +30,8 @@ public:
 class ComponentRegistry {
 public:
     // Builds the component on `node` from its layout entry (`config` holds "type" and the settings).
-    using Factory = std::function<void(Node& node, engine::json::JsonNode& config, ComponentContext& context)>;
+    using Factory =
+        std::function<void(Node& node, engine::json::JsonNode& config, ComponentContext& context)>;
 
     void Register(std::string type, Factory factory) { factories_[std::move(type)] = std::move(factory); }
     const Factory* Find(std::string_view type) const {

@@ -47,9 +47,13 @@ void InputField::Submit() {
     if (auto submit = onSubmit) submit(text_);
 }
 
-void InputField::SetComposition(std::string_view composition) { composition_ = Printable(composition); }
+void InputField::SetComposition(std::string_view composition) {
+    composition_ = Printable(composition);
+}
 
-void InputField::OnTap(Stage& stage) { stage.Focus(this); }
+void InputField::OnTap(Stage& stage) {
+    stage.Focus(this);
+}
 
 void InputField::Draw(Painter& painter, const Transform2D& world, float opacity) const {
     const Rect box = LocalRect();

@@ -7,9 +7,12 @@ namespace engine::ui {
 
 float AlignOffset(Label::Align align, float extent, float length) {
     switch (align) {
-        case Label::Align::Center: return (extent - length) * 0.5f;
-        case Label::Align::End: return extent - length;
-        case Label::Align::Start: break;
+        case Label::Align::Center:
+            return (extent - length) * 0.5f;
+        case Label::Align::End:
+            return extent - length;
+        case Label::Align::Start:
+            break;
     }
     return 0;
 }

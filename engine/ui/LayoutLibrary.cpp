@@ -25,7 +25,9 @@ LayoutLibrary& LayoutLibrary::Current() {
     return *slot;
 }
 
-void LayoutLibrary::SetCurrent(std::shared_ptr<LayoutLibrary> library) { Slot() = std::move(library); }
+void LayoutLibrary::SetCurrent(std::shared_ptr<LayoutLibrary> library) {
+    Slot() = std::move(library);
+}
 
 bool LayoutLibrary::LoadDirectory(const std::filesystem::path& folder) {
     std::error_code ec;

@@ -65,9 +65,9 @@ std::optional<float> NumberOf(const NodePtr& v) {
 
 std::optional<Vec2> NamedPoint(std::string_view name) {
     static const std::map<std::string_view, Vec2> kPoints = {
-        {"top-left", {0, 0}},    {"top", {0.5f, 0}},      {"top-right", {1, 0}},
+        {"top-left", {0, 0}},    {"top", {0.5f, 0}},       {"top-right", {1, 0}},
         {"left", {0, 0.5f}},     {"center", {0.5f, 0.5f}}, {"right", {1, 0.5f}},
-        {"bottom-left", {0, 1}}, {"bottom", {0.5f, 1}},   {"bottom-right", {1, 1}},
+        {"bottom-left", {0, 1}}, {"bottom", {0.5f, 1}},    {"bottom-right", {1, 1}},
     };
     auto it = kPoints.find(name);
     return it == kPoints.end() ? std::nullopt : std::optional<Vec2>(it->second);
@@ -87,8 +87,8 @@ struct WidgetType {
 };
 
 const std::set<std::string_view> kCommonKeys = {
-    "type",  "name",    "tag",     "position", "size",        "anchor",   "pivot",  "rotation", "spin",
-    "scale", "opacity", "tint",    "shown",    "blocksInput", "children", "tweens", "components",
+    "type",  "name",    "tag",  "position", "size",        "anchor",   "pivot",  "rotation",   "spin",
+    "scale", "opacity", "tint", "shown",    "blocksInput", "children", "tweens", "components",
 };
 
 const std::map<std::string_view, WidgetType>& Types();
@@ -99,7 +99,9 @@ public:
             std::vector<LayoutError>& errors)
         : registry_(registry), file_(file), errors_(errors) {}
 
-    void Error(const std::string& path, std::string message) { errors_.push_back({file_, path, std::move(message)}); }
+    void Error(const std::string& path, std::string message) {
+        errors_.push_back({file_, path, std::move(message)});
+    }
 
     std::shared_ptr<Node> BuildNode(const NodePtr& spec, const std::string& parentPath, size_t index);
 
@@ -154,7 +156,8 @@ bool Fields::Int(std::string_view key, int& out) {
 bool Fields::Bool(std::string_view key, bool& out) {
     NodePtr v = Raw(key);
     if (!v) return false;
-    if (v->IsLeaf() && (v->Value() == "true" || v->Value() == "false")) return out = v->Value() == "true", true;
+    if (v->IsLeaf() && (v->Value() == "true" || v->Value() == "false"))
+        return out = v->Value() == "true", true;
     Bad(key, "true or false");
     return false;
 }
@@ -190,8 +193,8 @@ bool Fields::Align(std::string_view key, Label::Align& out) {
     std::string text;
     if (!Text(key, text)) return false;
     static const std::map<std::string, Label::Align> kAligns = {
-        {"left", Label::Align::Start},  {"top", Label::Align::Start},      {"center", Label::Align::Center},
-        {"middle", Label::Align::Center}, {"right", Label::Align::End},    {"bottom", Label::Align::End},
+        {"left", Label::Align::Start},    {"top", Label::Align::Start}, {"center", Label::Align::Center},
+        {"middle", Label::Align::Center}, {"right", Label::Align::End}, {"bottom", Label::Align::End},
     };
     auto it = kAligns.find(text);
     if (it != kAligns.end()) return out = it->second, true;
@@ -273,8 +276,10 @@ void ReadTable(Node& node, Fields& f) {
     auto& table = static_cast<Table&>(node);
     int columns = 1;
     if (f.Int("columns", columns)) {
-        if (columns >= 1) table.columns = columns;
-        else f.Bad("columns", "at least 1");
+        if (columns >= 1)
+            table.columns = columns;
+        else
+            f.Bad("columns", "at least 1");
     }
     f.Point("cellSize", table.cellSize, false);
     f.Point("spacing", table.spacing, false);
@@ -299,12 +304,15 @@ const std::map<std::string_view, WidgetType>& Types() {
         {"sprite",
          {{"image", "color", "flipX", "flipY", "quarterTurns", "fill"}, Maker<Sprite>(), ReadSprite}},
         {"button",
-         {{"image", "color", "enabled", "sound", "text", "fontSize", "textColor"}, Maker<Button>(), ReadButton}},
+         {{"image", "color", "enabled", "sound", "text", "fontSize", "textColor"},
+          Maker<Button>(),
+          ReadButton}},
         {"progress",
          {{"value", "backColor", "fillColor", "backImage", "fillImage"}, Maker<ProgressBar>(), ReadProgress}},
         {"input",
          {{"text", "placeholder", "maxLength", "fontSize", "textColor", "placeholderColor", "backColor"},
-          Maker<InputField>(), ReadInput}},
+          Maker<InputField>(),
+          ReadInput}},
         {"table", {{"columns", "cellSize", "spacing", "template"}, Maker<Table>(), ReadTable}},
         {"scroll", {{"horizontal", "vertical"}, Maker<ScrollView>(), ReadScroll}},
     };
@@ -372,8 +380,10 @@ void Builder::ReadCommon(Node& node, Fields& f) {
     f.Number("rotation", node.rotation);
     f.Number("spin", node.spin);
     if (NodePtr s = f.Raw("scale")) {
-        if (auto n = NumberOf(s)) node.scale = {*n, *n};
-        else f.Point("scale", node.scale, false);
+        if (auto n = NumberOf(s))
+            node.scale = {*n, *n};
+        else
+            f.Point("scale", node.scale, false);
     }
     f.Number("opacity", node.opacity);
     f.Paint("tint", node.tint);
@@ -384,8 +394,9 @@ void Builder::ReadCommon(Node& node, Fields& f) {
 
 std::optional<Tween::Kind> KindOf(std::string_view name) {
     static const std::map<std::string_view, Tween::Kind> kKinds = {
-        {"position", Tween::Kind::Position}, {"scale", Tween::Kind::Scale}, {"rotation", Tween::Kind::Rotation},
-        {"alpha", Tween::Kind::Alpha},       {"color", Tween::Kind::Color}, {"fill", Tween::Kind::Fill},
+        {"position", Tween::Kind::Position}, {"scale", Tween::Kind::Scale},
+        {"rotation", Tween::Kind::Rotation}, {"alpha", Tween::Kind::Alpha},
+        {"color", Tween::Kind::Color},       {"fill", Tween::Kind::Fill},
     };
     auto it = kKinds.find(name);
     return it == kKinds.end() ? std::nullopt : std::optional<Tween::Kind>(it->second);
@@ -393,12 +404,18 @@ std::optional<Tween::Kind> KindOf(std::string_view name) {
 
 std::array<float, 4> CurrentValue(const Node& node, Tween::Kind kind) {
     switch (kind) {
-        case Tween::Kind::Position: return {node.position.x, node.position.y, 0, 0};
-        case Tween::Kind::Scale: return {node.scale.x, node.scale.y, 0, 0};
-        case Tween::Kind::Rotation: return {node.rotation, 0, 0, 0};
-        case Tween::Kind::Alpha: return {node.opacity, 0, 0, 0};
-        case Tween::Kind::Color: return {node.tint.r, node.tint.g, node.tint.b, node.tint.a};
-        case Tween::Kind::Fill: return {node.Fill().value_or(0), 0, 0, 0};
+        case Tween::Kind::Position:
+            return {node.position.x, node.position.y, 0, 0};
+        case Tween::Kind::Scale:
+            return {node.scale.x, node.scale.y, 0, 0};
+        case Tween::Kind::Rotation:
+            return {node.rotation, 0, 0, 0};
+        case Tween::Kind::Alpha:
+            return {node.opacity, 0, 0, 0};
+        case Tween::Kind::Color:
+            return {node.tint.r, node.tint.g, node.tint.b, node.tint.a};
+        case Tween::Kind::Fill:
+            return {node.Fill().value_or(0), 0, 0, 0};
     }
     return {};
 }
@@ -428,8 +445,8 @@ std::optional<std::array<float, 4>> TweenValue(Tween::Kind kind, const NodePtr& 
 
 void Builder::BuildTweens(Node& node, const NodePtr& list, const std::string& path) {
     if (!list->IsArray()) return Error(path, "'tweens' must be a list");
-    static const std::set<std::string_view> kKeys = {"name", "kind", "from", "to", "duration", "delay", "ease",
-                                                     "autoplay"};
+    static const std::set<std::string_view> kKeys = {"name",     "kind",  "from", "to",
+                                                     "duration", "delay", "ease", "autoplay"};
     size_t index = 0;
     for (const auto& spec : list->Children()) {
         const std::string where = path + " tween #" + std::to_string(index++);
@@ -456,8 +473,10 @@ void Builder::BuildTweens(Node& node, const NodePtr& list, const std::string& pa
         tween.to = *toValue;
         tween.from = CurrentValue(node, *kind);
         if (NodePtr from = f.Raw("from")) {
-            if (auto fromValue = TweenValue(*kind, from)) tween.from = *fromValue;
-            else f.Bad("from", "a value for a " + kindName + " tween");
+            if (auto fromValue = TweenValue(*kind, from))
+                tween.from = *fromValue;
+            else
+                f.Bad("from", "a value for a " + kindName + " tween");
         }
         double seconds = 0;
         if (f.Seconds("duration", seconds)) tween.duration = seconds;
@@ -468,8 +487,10 @@ void Builder::BuildTweens(Node& node, const NodePtr& list, const std::string& pa
                                                                       {"in", Tween::Ease::In},
                                                                       {"out", Tween::Ease::Out},
                                                                       {"inOut", Tween::Ease::InOut}};
-            if (auto e = kEases.find(ease); e != kEases.end()) tween.ease = e->second;
-            else f.Bad("ease", "linear, in, out or inOut");
+            if (auto e = kEases.find(ease); e != kEases.end())
+                tween.ease = e->second;
+            else
+                f.Bad("ease", "linear, in, out or inOut");
         }
         bool autoplay = false;
         if (f.Bool("autoplay", autoplay) && autoplay) tween.PlayForward();
@@ -480,19 +501,21 @@ void Builder::BuildTweens(Node& node, const NodePtr& list, const std::string& pa
 
 class Context : public ComponentContext {
 public:
-    Context(Builder& builder, Node& node, std::string where) : builder_(builder), node_(node), where_(std::move(where)) {}
+    Context(Builder& builder, Node& node, std::string where)
+        : builder_(builder), node_(node), where_(std::move(where)) {}
 
     Node* ResolveNode(std::string_view key, std::string_view path) override {
         std::string failed;
         if (Node* n = node_.Find(path, &failed)) return n;
-        Error("'" + std::string(key) + "': no node '" + std::string(path) + "' below this node (no child '" + failed +
-              "')");
+        Error("'" + std::string(key) + "': no node '" + std::string(path) + "' below this node (no child '" +
+              failed + "')");
         return nullptr;
     }
     Tween* ResolveTween(std::string_view key, std::string_view reference) override {
         const size_t colon = reference.rfind(':');
         const std::string_view path = colon == std::string_view::npos ? "" : reference.substr(0, colon);
-        const std::string_view name = colon == std::string_view::npos ? reference : reference.substr(colon + 1);
+        const std::string_view name =
+            colon == std::string_view::npos ? reference : reference.substr(colon + 1);
         Node* owner = ResolveNode(key, path);
         if (!owner) return nullptr;
         if (Tween* t = owner->FindTween(name)) return t;
@@ -541,7 +564,8 @@ void Builder::BuildTemplate(Table& table, const NodePtr& spec, const std::string
 
 }  // namespace
 
-LayoutLoader::LayoutLoader(std::shared_ptr<const ComponentRegistry> registry) : registry_(std::move(registry)) {}
+LayoutLoader::LayoutLoader(std::shared_ptr<const ComponentRegistry> registry)
+    : registry_(std::move(registry)) {}
 
 std::shared_ptr<Node> LayoutLoader::Build(const NodePtr& spec, const std::string& file,
                                           std::vector<LayoutError>& errors) const {

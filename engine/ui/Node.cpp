@@ -24,7 +24,9 @@ float Node::EffectiveOpacity() const {
     return o;
 }
 
-bool Node::VisibleInHierarchy() const { return ActiveInHierarchy() && EffectiveOpacity() > 0; }
+bool Node::VisibleInHierarchy() const {
+    return ActiveInHierarchy() && EffectiveOpacity() > 0;
+}
 
 void Node::Attach(std::shared_ptr<Node> child, size_t index) {
     if (!child || child.get() == this || child->IsAncestorOf(this)) return;  // no cycles
@@ -35,7 +37,8 @@ void Node::Attach(std::shared_ptr<Node> child, size_t index) {
 }
 
 std::shared_ptr<Node> Node::RemoveChild(const Node* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
     auto removed = std::move(*it);
     children_.erase(it);
@@ -59,7 +62,9 @@ Node& Node::Root() {
     return *n;
 }
 
-const Node& Node::Root() const { return const_cast<Node*>(this)->Root(); }
+const Node& Node::Root() const {
+    return const_cast<Node*>(this)->Root();
+}
 
 bool Node::IsAncestorOf(const Node* other) const {
     for (const Node* n = other ? other->parent_ : nullptr; n; n = n->parent_)

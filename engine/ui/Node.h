@@ -46,8 +46,8 @@ public:
     float rotation = 0;    // degrees, clockwise
     float spin = 0;        // degrees about the vertical axis
     Vec2 scale{1, 1};
-    float opacity = 1;     // multiplies down the tree
-    Color tint;            // multiplies this node's own colours
+    float opacity = 1;  // multiplies down the tree
+    Color tint;         // multiplies this node's own colours
     bool blocksInput = false;
 
     // --- visibility ---

@@ -12,8 +12,8 @@ namespace engine::ui {
 struct ImageOptions {
     bool flipX = false;
     bool flipY = false;
-    int quarterTurns = 0;        // clockwise, applied before the flips
-    Rect source{0, 0, 1, 1};     // the part of the image drawn, as fractions of it
+    int quarterTurns = 0;     // clockwise, applied before the flips
+    Rect source{0, 0, 1, 1};  // the part of the image drawn, as fractions of it
 };
 
 // What nodes draw with. The renderer implements it; widgets describe shapes in

@@ -45,7 +45,9 @@ std::vector<RichText::Span> RichText::Parse(std::string_view text) {
             if (code != Code::None) {
                 flush();
                 switch (code) {
-                    case Code::Open: marks.push_back(colors.size()); break;
+                    case Code::Open:
+                        marks.push_back(colors.size());
+                        break;
                     case Code::Close:
                         if (!marks.empty()) {
                             colors.resize(std::min(colors.size(), marks.back()));
@@ -54,11 +56,14 @@ std::vector<RichText::Span> RichText::Parse(std::string_view text) {
                             colors.pop_back();
                         }
                         break;
-                    case Code::Push: colors.push_back(color); break;
+                    case Code::Push:
+                        colors.push_back(color);
+                        break;
                     case Code::Pop:
                         if (!colors.empty()) colors.pop_back();
                         break;
-                    case Code::None: break;
+                    case Code::None:
+                        break;
                 }
                 i += length;
                 continue;

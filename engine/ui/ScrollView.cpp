@@ -12,7 +12,8 @@ Vec2 ScrollView::MaxScroll() const {
         // The child's rectangle in this node's coordinates, without the scroll.
         const Transform2D t = Transform2D::Translate({scroll_.x, scroll_.y}) * child->LocalTransform();
         const Rect r = child->LocalRect();
-        for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.Right(), r.Bottom()}, Vec2{r.Right(), r.y}, Vec2{r.x, r.Bottom()}}) {
+        for (Vec2 corner :
+             {Vec2{r.x, r.y}, Vec2{r.Right(), r.Bottom()}, Vec2{r.Right(), r.y}, Vec2{r.x, r.Bottom()}}) {
             const Vec2 p = t.Apply(corner);
             right = std::max(right, p.x);
             bottom = std::max(bottom, p.y);

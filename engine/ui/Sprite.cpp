@@ -6,7 +6,9 @@
 
 namespace engine::ui {
 
-void Sprite::SetFill(float value) { fill = std::clamp(value, 0.f, 1.f); }
+void Sprite::SetFill(float value) {
+    fill = std::clamp(value, 0.f, 1.f);
+}
 
 void Sprite::Draw(Painter& painter, const Transform2D& world, float opacity) const {
     if (image.empty() || fill <= 0) return;

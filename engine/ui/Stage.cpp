@@ -51,7 +51,9 @@ void DrawTree(const Node& node, Painter& painter, const Transform2D& parentWorld
 }
 }  // namespace
 
-Stage::Stage(Vec2 canvasSize) : root_(std::make_shared<Node>()) { root_->size = canvasSize; }
+Stage::Stage(Vec2 canvasSize) : root_(std::make_shared<Node>()) {
+    root_->size = canvasSize;
+}
 
 Stage::~Stage() {
     if (runtime_) runtime_->StopAll(this);
@@ -89,7 +91,9 @@ void Stage::Update(double dt) {
     }
 }
 
-void Stage::Draw(Painter& painter) const { DrawTree(*root_, painter, {}, 1); }
+void Stage::Draw(Painter& painter) const {
+    DrawTree(*root_, painter, {}, 1);
+}
 
 Node* Stage::HitTest(Vec2 point) const {
     const Rect canvas{0, 0, root_->size.x, root_->size.y};

@@ -12,7 +12,9 @@ bool IsWide(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+bool IsSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0x3000;
+}
 // No line may start with these...
 bool IsClosing(char32_t c) {
     static constexpr std::u32string_view kClosing = U"，。、；：？！）」』》〉】〕…—·,.;:?!)]}%";
@@ -53,7 +55,8 @@ std::vector<Glyph> Glyphs(const std::vector<RichText::Span>& spans) {
 
 class Builder {
 public:
-    Builder(TextMeasure& measure, int size, float maxWidth) : measure_(measure), size_(size), maxWidth_(maxWidth) {}
+    Builder(TextMeasure& measure, int size, float maxWidth)
+        : measure_(measure), size_(size), maxWidth_(maxWidth) {}
 
     void Place(const std::vector<const Glyph*>& word) {
         const float width = Measure(word);
@@ -65,7 +68,8 @@ public:
         }
         std::vector<const Glyph*> placed;
         for (const Glyph* g : word) {
-            if (line_.empty() && placed.empty() && IsSpace(g->code)) continue;  // no leading spaces after a wrap
+            if (line_.empty() && placed.empty() && IsSpace(g->code))
+                continue;  // no leading spaces after a wrap
             placed.push_back(g);
         }
         lineWidth_ += placed.size() == word.size() ? width : Measure(placed);

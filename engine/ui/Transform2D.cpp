@@ -12,7 +12,7 @@ Transform2D Transform2D::Rotate(float degrees) {
 }
 
 Transform2D Transform2D::operator*(const Transform2D& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 

@@ -10,10 +10,14 @@ namespace engine::ui {
 namespace {
 float Eased(Tween::Ease ease, float t) {
     switch (ease) {
-        case Tween::Ease::In: return t * t;
-        case Tween::Ease::Out: return t * (2 - t);
-        case Tween::Ease::InOut: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case Tween::Ease::Linear: break;
+        case Tween::Ease::In:
+            return t * t;
+        case Tween::Ease::Out:
+            return t * (2 - t);
+        case Tween::Ease::InOut:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Tween::Ease::Linear:
+            break;
     }
     return t;
 }
@@ -70,12 +74,24 @@ void Tween::Sample(float factor) {
     for (size_t i = 0; i < 4; ++i) v[i] = from[i] + (to[i] - from[i]) * t;
     Node& node = *target_;
     switch (kind_) {
-        case Kind::Position: node.position = {v[0], v[1]}; break;
-        case Kind::Scale: node.scale = {v[0], v[1]}; break;
-        case Kind::Rotation: node.rotation = v[0]; break;
-        case Kind::Alpha: node.opacity = v[0]; break;
-        case Kind::Color: node.tint = {v[0], v[1], v[2], v[3]}; break;
-        case Kind::Fill: node.SetFill(v[0]); break;
+        case Kind::Position:
+            node.position = {v[0], v[1]};
+            break;
+        case Kind::Scale:
+            node.scale = {v[0], v[1]};
+            break;
+        case Kind::Rotation:
+            node.rotation = v[0];
+            break;
+        case Kind::Alpha:
+            node.opacity = v[0];
+            break;
+        case Kind::Color:
+            node.tint = {v[0], v[1], v[2], v[3]};
+            break;
+        case Kind::Fill:
+            node.SetFill(v[0]);
+            break;
     }
 }
 

@@ -4,7 +4,9 @@ namespace engine::ui {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 }  // namespace
 
 char32_t Utf8::Next(std::string_view text, size_t& pos) {

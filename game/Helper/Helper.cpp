@@ -4,7 +4,9 @@
 
 namespace Tamarind::Helper {
 
-void Helper::Start() { gameController = FindGameController(); }
+void Helper::Start() {
+    gameController = FindGameController();
+}
 
 void Helper::Init() {
     if (!gameController) gameController = FindGameController();

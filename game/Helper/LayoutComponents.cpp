@@ -45,7 +45,8 @@ std::vector<T*> NodeList(JsonNode& config, const char* key, ComponentContext& co
     for (const auto& item : list->Children()) {
         Node* n = context.ResolveNode(key, item->Value());
         T* typed = dynamic_cast<T*>(n);
-        if (n && !typed) context.Error(std::string("'") + key + "': '" + item->Value() + "' is a " + n->TypeName());
+        if (n && !typed)
+            context.Error(std::string("'") + key + "': '" + item->Value() + "' is a " + n->TypeName());
         out.push_back(typed);  // keeps positions aligned with the keys
     }
     return out;
@@ -63,17 +64,20 @@ void AddLabelHelper(Node& node, JsonNode& config, ComponentContext& context) {
 
 void AddSliderHelper(Node& node, JsonNode& config, ComponentContext& context) {
     CheckKeys(config, context,
-              {"propertySource", "propertyKey", "propertyBaseSource", "propertyBaseKey", "tween", "sprite", "slider"});
+              {"propertySource", "propertyKey", "propertyBaseSource", "propertyBaseKey", "tween", "sprite",
+               "slider"});
     auto& helper = node.AddComponent<SliderHelper>();
     helper.propertySource = SourceOf<SliderHelper::PropertySource>(config, "propertySource", context);
-    helper.propertyBaseSource = SourceOf<SliderHelper::PropertyBaseSource>(config, "propertyBaseSource", context);
+    helper.propertyBaseSource =
+        SourceOf<SliderHelper::PropertyBaseSource>(config, "propertyBaseSource", context);
     helper.propertyKey = config.Get("propertyKey")->Value();
     helper.propertyBaseKey = config.Get("propertyBaseKey")->Value();
     if (helper.propertyKey.empty() || helper.propertyBaseKey.empty())
         context.Error("'propertyKey' and 'propertyBaseKey' are required");
     if (auto path = config.Get("slider")->Value(); !path.empty())
         helper.slider = dynamic_cast<engine::ui::ProgressBar*>(context.ResolveNode("slider", path));
-    if (auto path = config.Get("sprite")->Value(); !path.empty()) helper.sprite = context.ResolveNode("sprite", path);
+    if (auto path = config.Get("sprite")->Value(); !path.empty())
+        helper.sprite = context.ResolveNode("sprite", path);
     if (auto reference = config.Get("tween")->Value(); !reference.empty()) {
         helper.tween = context.ResolveTween("tween", reference);
         if (helper.tween && helper.tween->kind() != engine::ui::Tween::Kind::Fill) {

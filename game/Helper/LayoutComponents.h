@@ -8,7 +8,8 @@ namespace Tamarind::Helper {
 //   {"type": "LabelHelper", "jsonSource": "Player", "propertyKey": "cash"}
 //   {"type": "SliderHelper", "propertyKey": "health", "propertyBaseKey": "healthMax", "tween": "fill"}
 //   {"type": "TableHelper"}
-//   {"type": "TableEntryHelper", "keys": ["name"], "labels": ["Name"], "buttons": ["Go"], "gameObjects": ["Icon"]}
+//   {"type": "TableEntryHelper", "keys": ["name"], "labels": ["Name"], "buttons": ["Go"], "gameObjects":
+//   ["Icon"]}
 //   {"type": "Rotate"}
 // Node references are paths below the component's node; docs/ui.md has the details.
 class LayoutComponents {

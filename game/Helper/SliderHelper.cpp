@@ -33,7 +33,8 @@ void SliderHelper::Refresh() {
     if ((!propertyModel || !propertyBaseModel) && !initialising_) Init();
     if (!propertyModel || !propertyBaseModel) return;
     const auto value = static_cast<float>(Data::PropertyValueNumber(propertyModel->Item(propertyKey)));
-    const auto baseValue = static_cast<float>(Data::PropertyValueNumber(propertyBaseModel->Item(propertyBaseKey)));
+    const auto baseValue =
+        static_cast<float>(Data::PropertyValueNumber(propertyBaseModel->Item(propertyBaseKey)));
     const float ratio = Ratio(value, baseValue);
     if (!tween) {
         if (slider) slider->SetValue(ratio);

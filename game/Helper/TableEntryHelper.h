@@ -16,9 +16,10 @@ class TableEntryHelper : public Helper {
 public:
     // The owner's entry step: the entry's record, its labels, buttons and
     // further objects, and the entry's own node (which it may hide).
-    using EntryInit = std::function<void(Data::Model& model, const std::vector<engine::ui::Label*>& labels,
-                                         const std::vector<engine::ui::Button*>& buttons,
-                                         const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node& entry)>;
+    using EntryInit =
+        std::function<void(Data::Model& model, const std::vector<engine::ui::Label*>& labels,
+                           const std::vector<engine::ui::Button*>& buttons,
+                           const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node& entry)>;
     using EntryRefresh = std::function<void()>;
 
     // Record keys shown by `labels` one to one (when both have the same length).

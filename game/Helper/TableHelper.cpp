@@ -12,7 +12,8 @@ void TableHelper::Start() {
     if (!table) table = dynamic_cast<engine::ui::Table*>(node());
 }
 
-void TableHelper::Init(const std::vector<Data::Model>& collection, const TableEntryHelper::EntryInit& onTableEntryInit,
+void TableHelper::Init(const std::vector<Data::Model>& collection,
+                       const TableEntryHelper::EntryInit& onTableEntryInit,
                        const TableEntryHelper::EntryRefresh& onTableEntryRefresh) {
     if (!table) Start();
     if (!table) {

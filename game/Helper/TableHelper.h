@@ -20,7 +20,8 @@ public:
 
     using Helper::Init;
     // Rebuilds the list from scratch, one entry per record in order, then refreshes.
-    void Init(const std::vector<Data::Model>& collection, const TableEntryHelper::EntryInit& onTableEntryInit = {},
+    void Init(const std::vector<Data::Model>& collection,
+              const TableEntryHelper::EntryInit& onTableEntryInit = {},
               const TableEntryHelper::EntryRefresh& onTableEntryRefresh = {});
     template <typename Record>
     void Init(const std::vector<Record>& records, const TableEntryHelper::EntryInit& onTableEntryInit = {},

@@ -58,8 +58,9 @@ struct DemoDriver {
             return std::nullopt;
         };
         hooks.screenshot = [this](const std::string& file, std::string& e) {
-            if (!canvas) canvas = engine::render::Canvas::Offscreen(stage.canvasSize(),
-                                                                    engine::render::Canvas::DefaultAssets(), e);
+            if (!canvas)
+                canvas = engine::render::Canvas::Offscreen(stage.canvasSize(),
+                                                           engine::render::Canvas::DefaultAssets(), e);
             if (!canvas) return false;
             canvas->Render(stage);
             return canvas->SavePng(file, e);

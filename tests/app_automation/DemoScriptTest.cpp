@@ -26,7 +26,8 @@ dump node Demo/Popup/Window/Title
 back
 wait hidden Demo/Popup 1
 dump record player
-)").empty());
+)")
+                    .empty());
     ASSERT_EQ(d.state, State::Finished) << d.error;
     auto dumps = d.Dumps();
     ASSERT_EQ(dumps.size(), 5u) << d.out.str();
@@ -62,9 +63,11 @@ TEST(DemoScript, FailuresNameTheLineAndWhatDidNotResolve) {
         {"tap Demo/Card/Cash", "demo.txt:1: tap Demo/Card/Cash: the node takes no taps"},
         {"tap Demo/ListFrame/Scroll/List/artOfWar/Open\ntap Demo/Buttons/Raise",
          "demo.txt:2: tap Demo/Buttons/Raise: the node is covered by 'Demo/Popup/Mask'"},
-        {"type Demo/Card/Cash 100", "demo.txt:1: type Demo/Card/Cash 100: the node is a label, not an input field"},
+        {"type Demo/Card/Cash 100",
+         "demo.txt:1: type Demo/Card/Cash 100: the node is a label, not an input field"},
         {"wait visible Demo/Popup 0.5", "demo.txt:1: wait visible Demo/Popup 0.5: still hidden after 0.5 s"},
-        {"wait visible Demo/Later 1", "demo.txt:1: wait visible Demo/Later 1: no node 'Later' under 'Demo' after 1 s"},
+        {"wait visible Demo/Later 1",
+         "demo.txt:1: wait visible Demo/Later 1: no node 'Later' under 'Demo' after 1 s"},
         {"wait text 不存在 1", "demo.txt:1: wait text 不存在 1: no shown node has this text after 1 s"},
         {"dump node Demo/x", "demo.txt:1: dump node Demo/x: no node 'x' under 'Demo'"},
         {"dump record nobody", "demo.txt:1: dump record nobody: no record named 'nobody'"},
@@ -80,15 +83,17 @@ TEST(DemoScript, FailuresNameTheLineAndWhatDidNotResolve) {
 
 TEST(DemoScript, ScriptsWithMistakesDoNotRunAndEveryMistakeIsListed) {
     DemoDriver d;
-    auto problems = d.Play("tap\nwait soon\njump Demo\ntype Demo/NameField \"open\nwait visible X later\ndump\nback\n");
-    EXPECT_EQ(problems, (std::vector<std::string>{
-                            "demo.txt:1: usage: tap PATH",
-                            "demo.txt:2: usage: wait SECONDS (a number from 0 to 86400)",
-                            "demo.txt:3: unknown command \"jump\"",
-                            "demo.txt:4: a quote is not closed",
-                            "demo.txt:5: the time limit must be seconds (a number from 0 to 86400), not \"later\"",
-                            "demo.txt:6: usage: dump node PATH | dump tree [PATH] | dump record NAME",
-                        }));
+    auto problems =
+        d.Play("tap\nwait soon\njump Demo\ntype Demo/NameField \"open\nwait visible X later\ndump\nback\n");
+    EXPECT_EQ(problems,
+              (std::vector<std::string>{
+                  "demo.txt:1: usage: tap PATH",
+                  "demo.txt:2: usage: wait SECONDS (a number from 0 to 86400)",
+                  "demo.txt:3: unknown command \"jump\"",
+                  "demo.txt:4: a quote is not closed",
+                  "demo.txt:5: the time limit must be seconds (a number from 0 to 86400), not \"later\"",
+                  "demo.txt:6: usage: dump node PATH | dump tree [PATH] | dump record NAME",
+              }));
 }
 
 TEST(DemoScript, DisabledButtonsBackAndFocusReachTheGameAsAPlayerWouldSendThem) {

@@ -23,12 +23,14 @@ std::string Slurp(const std::filesystem::path& file) {
 
 // Runs the built game headless on the demo with a script on standard input.
 GameRun Game(const std::string& script, const std::string& extra = "") {
-    const auto dir = std::filesystem::temp_directory_path() / ("tamarind_binary_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tamarind_binary_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "script.txt") << script;
-    const std::string command = std::string("'") + TAMARIND_GAME_BINARY + "' --headless --demo --seed 7 --data-dir '" +
-                                (dir / "data").string() + "' --script - " + extra + " < '" + (dir / "script.txt").string() +
-                                "' > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+    const std::string command = std::string("'") + TAMARIND_GAME_BINARY +
+                                "' --headless --demo --seed 7 --data-dir '" + (dir / "data").string() +
+                                "' --script - " + extra + " < '" + (dir / "script.txt").string() + "' > '" +
+                                (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
     GameRun run;
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -43,7 +45,8 @@ GameRun Game(const std::string& script, const std::string& extra = "") {
 TEST(GameBinary, PlaysAScriptFromStandardInputAndExitsWithItsOutcome) {
     GameRun ok = Game("tap Demo/Buttons/Raise\nwait 1\ndump node Demo/Card/Cash\n");
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
-    EXPECT_EQ(ok.out, "{\"node\":\"Demo/Card/Cash\", \"type\":\"label\", \"visible\":true, \"text\":\"1300\"}\n");
+    EXPECT_EQ(ok.out,
+              "{\"node\":\"Demo/Card/Cash\", \"type\":\"label\", \"visible\":true, \"text\":\"1300\"}\n");
 
     GameRun failed = Game("wait 0.1\ntap Demo/Buttons/Missing\ndump node Demo/Card/Cash\n");
     EXPECT_EQ(failed.exitCode, 1);

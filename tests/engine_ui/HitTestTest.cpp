@@ -46,28 +46,43 @@ TEST(HitTest, TapsReachTheTopmostShownEnabledButton) {
         {"hidden front: the one below", [](Scene& s) { s.front.Hide(); }, {200, 150}, 0, 1},
         {"hidden parent: neither", [](Scene& s) { s.screen.Hide(); }, {200, 150}, 0, 0},
         {"faded out: not hit", [](Scene& s) { s.front.opacity = 0; }, {200, 150}, 0, 1},
-        {"disabled front takes the tap and ignores it", [](Scene& s) { s.front.enabled = false; }, {200, 150}, 0, 0},
+        {"disabled front takes the tap and ignores it",
+         [](Scene& s) { s.front.enabled = false; },
+         {200, 150},
+         0,
+         0},
         {"an input mask covers both",
          [](Scene& s) {
              auto& mask = s.screen.Add<Panel>("Mask");
              mask.stretch = true;
              mask.blocksInput = true;
          },
-         {200, 150}, 0, 0},
+         {200, 150},
+         0,
+         0},
         {"a plain panel on top lets taps through",
-         [](Scene& s) { s.screen.Add<Panel>("Glass").stretch = true; }, {200, 150}, 1, 0},
+         [](Scene& s) { s.screen.Add<Panel>("Glass").stretch = true; },
+         {200, 150},
+         1,
+         0},
         {"rotated a quarter turn about its pivot",
          [](Scene& s) {
              s.front.pivot = {0.5f, 0.5f};
              s.front.position = {500, 600};
              s.front.rotation = 90;  // now 100 wide, 200 tall
          },
-         {500, 690}, 1, 0},
-        {"rotated: the old extent misses", [](Scene& s) {
+         {500, 690},
+         1,
+         0},
+        {"rotated: the old extent misses",
+         [](Scene& s) {
              s.front.pivot = {0.5f, 0.5f};
              s.front.position = {500, 600};
              s.front.rotation = 90;
-         }, {590, 600}, 0, 0},
+         },
+         {590, 600},
+         0,
+         0},
     };
     for (const auto& c : cases) {
         Scene s;

@@ -57,10 +57,10 @@ TEST(InputField, EntryKeepsToOneLineOfWholeCharactersWithinTheLimit) {
         int backspaces;
         std::string text;
     } cases[] = {
-        {{"一二三四五"}, 0, "一二三四"},      // the limit counts characters, not bytes
+        {{"一二三四五"}, 0, "一二三四"},  // the limit counts characters, not bytes
         {{"一二", "三四", "五"}, 0, "一二三四"},
-        {{"a\nb\tc\x7f"}, 0, "abc"},          // no controls in one line
-        {{"名字"}, 1, "名"},                  // backspace takes a whole character
+        {{"a\nb\tc\x7f"}, 0, "abc"},  // no controls in one line
+        {{"名字"}, 1, "名"},          // backspace takes a whole character
         {{"名"}, 3, ""},
         {{"\xE4\xB8"}, 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // malformed bytes become visible replacements
     };

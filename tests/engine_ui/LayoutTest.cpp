@@ -20,10 +20,11 @@ struct Marker : Component {
 
 LayoutLibrary LibraryWithMarker() {
     LayoutLibrary library;
-    library.components().Register("Marker", [](Node& node, engine::json::JsonNode& config, ComponentContext& context) {
-        auto& marker = node.AddComponent<Marker>();
-        marker.target = dynamic_cast<Label*>(context.ResolveNode("label", config.Get("label")->Value()));
-    });
+    library.components().Register(
+        "Marker", [](Node& node, engine::json::JsonNode& config, ComponentContext& context) {
+            auto& marker = node.AddComponent<Marker>();
+            marker.target = dynamic_cast<Label*>(context.ResolveNode("label", config.Get("label")->Value()));
+        });
     return library;
 }
 
@@ -50,7 +51,9 @@ TEST(Layout, BuildsTheDescribedTreeWithWidgetsTweensAndComponents) {
              "template": {"name": "Row", "type": "label", "size": [380, 40]}}
         ],
         "components": [{"type": "Marker", "label": "Title"}]
-    })", "card.json")) << testing::PrintToString(Errors(library));
+    })",
+                                 "card.json"))
+        << testing::PrintToString(Errors(library));
 
     auto card = library.Instantiate("card");
     ASSERT_TRUE(card);
@@ -85,14 +88,18 @@ TEST(Layout, ProblemsNameTheFileAndTheNodePathAndTheRestStillBuilds) {
         const char* layout;
         const char* error;
     } cases[] = {
-        {R"({"name": "S", "children": [{"name": "A", "type": "buton"}]})", "s.json: S/A: unknown type 'buton'"},
-        {R"({"name": "S", "children": [{"name": "A", "colour": "#fff"}]})", "s.json: S/A: unknown key 'colour' for a node"},
+        {R"({"name": "S", "children": [{"name": "A", "type": "buton"}]})",
+         "s.json: S/A: unknown type 'buton'"},
+        {R"({"name": "S", "children": [{"name": "A", "colour": "#fff"}]})",
+         "s.json: S/A: unknown key 'colour' for a node"},
         {R"({"name": "S", "children": [{"name": "P", "children": [{"name": "L", "type": "label", "fontSize": "big"}]}]})",
          "s.json: S/P/L: 'fontSize' must be a number"},
         {R"({"name": "S", "children": [{"type": "label"}]})", "s.json: S/#0: a node needs a \"name\""},
         {R"({"name": "S", "size": [1, 2, 3]})", "s.json: S: 'size' must be [width, height] or \"fill\""},
-        {R"({"name": "S", "pivot": "middle"})", "s.json: S: 'pivot' must be [x, y] or a point name such as \"center\""},
-        {R"({"name": "S", "tint": "red"})", "s.json: S: 'tint' must be a colour \"#rrggbb\" or \"#rrggbbaa\""},
+        {R"({"name": "S", "pivot": "middle"})",
+         "s.json: S: 'pivot' must be [x, y] or a point name such as \"center\""},
+        {R"({"name": "S", "tint": "red"})",
+         "s.json: S: 'tint' must be a colour \"#rrggbb\" or \"#rrggbbaa\""},
         {R"({"name": "S", "tweens": [{"kind": "wobble", "to": 1}]})",
          "s.json: S tween #0: 'kind' must be position, scale, rotation, alpha, color or fill"},
         {R"({"name": "S", "tweens": [{"kind": "position", "to": 5}]})",
@@ -114,7 +121,8 @@ TEST(Layout, ProblemsNameTheFileAndTheNodePathAndTheRestStillBuilds) {
     }
     // A bad child is left out; its siblings and the layout remain.
     auto library = LibraryWithMarker();
-    library.LoadText("s", R"({"name": "S", "children": [{"name": "A", "type": "buton"}, {"name": "B"}]})", "s.json");
+    library.LoadText("s", R"({"name": "S", "children": [{"name": "A", "type": "buton"}, {"name": "B"}]})",
+                     "s.json");
     auto s = library.Instantiate("s");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->Find("A"), nullptr);
@@ -127,7 +135,8 @@ TEST(Layout, AFolderLoadsEveryFileAndAnUnknownLayoutIsNothing) {
     // and the game's components, which the game registers; here unknown components are
     // the only problems allowed).
     library.LoadDirectory(std::filesystem::path(TAMARIND_SOURCE_ROOT) / "assets" / "layouts");
-    for (const auto& e : library.errors()) EXPECT_NE(e.message.find("unknown component"), std::string::npos) << e.ToString();
+    for (const auto& e : library.errors())
+        EXPECT_NE(e.message.find("unknown component"), std::string::npos) << e.ToString();
     EXPECT_TRUE(library.Has("demo"));
     EXPECT_EQ(library.Instantiate("missing"), nullptr);
     EXPECT_FALSE(library.LoadDirectory("/nonexistent/layouts"));

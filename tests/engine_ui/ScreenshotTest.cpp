@@ -38,9 +38,15 @@ struct Pixels {
     }
 };
 
-bool Dark(SDL_Color c) { return c.r < 80 && c.g < 80 && c.b < 80; }
-bool Red(SDL_Color c) { return c.r > 160 && c.g < 80 && c.b < 80; }
-bool Yellow(SDL_Color c) { return c.r > 200 && c.g > 150 && c.b < 90; }
+bool Dark(SDL_Color c) {
+    return c.r < 80 && c.g < 80 && c.b < 80;
+}
+bool Red(SDL_Color c) {
+    return c.r > 160 && c.g < 80 && c.b < 80;
+}
+bool Yellow(SDL_Color c) {
+    return c.r > 200 && c.g > 150 && c.b < 90;
+}
 
 std::filesystem::path TempPng(const char* name) {
     return std::filesystem::temp_directory_path() / (std::string("tamarind_") + name + ".png");

@@ -74,9 +74,9 @@ TEST(TextLayout, LinesBreakBetweenWideCharactersAndAtSpaces) {
     } cases[] = {
         {"一二三四五六", 80, {"一二三四", "五六"}},
         {"一二三，四五", 60, {"一二", "三，四", "五"}},  // no line starts with a closing mark
-        {"一二「三四", 60, {"一二", "「三四"}},        // an opening mark stays with what follows
-        {"hello world", 60, {"hello", "world"}},      // the space at the break goes
-        {"abcdefghij", 40, {"abcd", "efgh", "ij"}},   // a word wider than the line is cut
+        {"一二「三四", 60, {"一二", "「三四"}},          // an opening mark stays with what follows
+        {"hello world", 60, {"hello", "world"}},         // the space at the break goes
+        {"abcdefghij", 40, {"abcd", "efgh", "ij"}},      // a word wider than the line is cut
         {"第一行\n第二行", 200, {"第一行", "第二行"}},
         {"得到[c][ff0000]一百[/c]元現金", 80, {"得到一百", "元現金"}},
         {"", 80, {""}},
@@ -105,11 +105,15 @@ TEST(Utf8, MalformedInputNeverStallsOrOverruns) {
         std::string sanitized;
     } cases[] = {
         {"中文", 2, "中文"},
-        {"\xE4\xB8", 2, "\xEF\xBF\xBD\xEF\xBF\xBD"},         // truncated sequence
-        {"a\x80" "b", 3, "a\xEF\xBF\xBD" "b"},                 // stray continuation byte
-        {"\xC0\xAF", 2, "\xEF\xBF\xBD\xEF\xBF\xBD"},         // overlong '/'
+        {"\xE4\xB8", 2, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // truncated sequence
+        {"a\x80"
+         "b",
+         3,
+         "a\xEF\xBF\xBD"
+         "b"},                                                        // stray continuation byte
+        {"\xC0\xAF", 2, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong '/'
         {"\xED\xA0\x80", 3, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-        {"\xF0\x9F\x98\x80", 1, "\xF0\x9F\x98\x80"},         // outside the BMP
+        {"\xF0\x9F\x98\x80", 1, "\xF0\x9F\x98\x80"},                  // outside the BMP
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8::Length(c.bytes), c.length);

@@ -28,18 +28,20 @@ TEST(Tween, ForwardPlayWaitsItsDelayThenMovesLinearlyOnGameTime) {
         float opacity;
         bool playing;
     } cases[] = {
-        {0, 1, 0.5, 0.5f, true},   {0, 1, 1.0, 1.f, false},  {0, 1, 3.0, 1.f, false},
-        {0.5, 1, 0.25, 0.f, true}, {0.5, 1, 1.0, 0.5f, true}, {0.5, 1, 1.5, 1.f, false},
+        {0, 1, 0.5, 0.5f, true},      {0, 1, 1.0, 1.f, false},   {0, 1, 3.0, 1.f, false},
+        {0.5, 1, 0.25, 0.f, true},    {0.5, 1, 1.0, 0.5f, true}, {0.5, 1, 1.5, 1.f, false},
         {0, 0, 1.0 / 60, 1.f, false},  // no duration: the end value on the first frame
         {0.3, 0.3, 0.6, 1.f, false},   // 36 frames of 1/60 s land exactly on the end
     };
     for (const auto& c : cases) {
         Clocked t;
         t.node.opacity = 0;
-        Tween& fade = t.node.AddTween(Tween::Kind::Alpha).SetFrom(0.f).SetTo(1.f).SetTiming(c.duration, c.delay);
+        Tween& fade =
+            t.node.AddTween(Tween::Kind::Alpha).SetFrom(0.f).SetTo(1.f).SetTiming(c.duration, c.delay);
         fade.PlayForward();
         t.Step(c.elapsed);
-        SCOPED_TRACE(testing::Message() << "delay " << c.delay << " duration " << c.duration << " after " << c.elapsed);
+        SCOPED_TRACE(testing::Message()
+                     << "delay " << c.delay << " duration " << c.duration << " after " << c.elapsed);
         EXPECT_NEAR(t.node.opacity, c.opacity, 1e-4);
         EXPECT_EQ(fade.playing(), c.playing);
     }
@@ -47,7 +49,8 @@ TEST(Tween, ForwardPlayWaitsItsDelayThenMovesLinearlyOnGameTime) {
 
 TEST(Tween, ReversePlayReturnsFromWhereItStands) {
     Clocked t;
-    Tween& slide = t.node.AddTween(Tween::Kind::Position).SetFrom(Vec2{0, 0}).SetTo(Vec2{100, 50}).SetTiming(1, 0.2);
+    Tween& slide =
+        t.node.AddTween(Tween::Kind::Position).SetFrom(Vec2{0, 0}).SetTo(Vec2{100, 50}).SetTiming(1, 0.2);
     slide.PlayForward();
     t.Step(0.2 + 0.6);  // delay, then 60 % of the way
     EXPECT_NEAR(t.node.position.x, 60, 1e-3);
@@ -90,7 +93,11 @@ TEST(Tween, EveryKindWritesItsProperty) {
     Clocked t;
     auto& bar = t.stage.root().Add<Node>("Bar");
     t.node.AddTween(Tween::Kind::Rotation).SetFrom(0.f).SetTo(90.f).SetTiming(1).PlayForward();
-    t.node.AddTween(Tween::Kind::Color).SetFrom(Color{1, 1, 1, 1}).SetTo(Color{1, 0, 0, 0.5f}).SetTiming(1).PlayForward();
+    t.node.AddTween(Tween::Kind::Color)
+        .SetFrom(Color{1, 1, 1, 1})
+        .SetTo(Color{1, 0, 0, 0.5f})
+        .SetTiming(1)
+        .PlayForward();
     // A node without a fill ignores a fill tween rather than failing.
     bar.AddTween(Tween::Kind::Fill).SetFrom(0.f).SetTo(1.f).SetTiming(1).PlayForward();
     t.Step(0.5);
@@ -123,7 +130,8 @@ TEST(TweenGroup, LongestIsTheLargestDurationPlusDelay) {
     for (const auto& c : cases) {
         Node node;
         TweenGroup group;
-        for (auto [duration, delay] : c.timings) group.Add(&node.AddTween(Tween::Kind::Alpha).SetTiming(duration, delay));
+        for (auto [duration, delay] : c.timings)
+            group.Add(&node.AddTween(Tween::Kind::Alpha).SetTiming(duration, delay));
         EXPECT_DOUBLE_EQ(group.Longest(), c.longest);
     }
 }
@@ -136,9 +144,8 @@ TEST(TweenGroup, AFlowWaitingTheLongestFindsEveryTweenFinished) {
     group.Add(&other.AddTween(Tween::Kind::Scale).SetFrom(Vec2{0, 0}).SetTo(Vec2{1, 1}).SetTiming(0.3, 0.05));
     group.PlayForward();
     bool allDone = false;
-    t.runtime->After(&t, group.Longest(), [&] {
-        allDone = !group.tweens()[0]->playing() && !group.tweens()[1]->playing();
-    });
+    t.runtime->After(&t, group.Longest(),
+                     [&] { allDone = !group.tweens()[0]->playing() && !group.tweens()[1]->playing(); });
     t.Step(0.34);
     EXPECT_FALSE(allDone);
     t.Step(0.05);

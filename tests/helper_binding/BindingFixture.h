@@ -34,7 +34,8 @@ struct BindingScene {
     BindingScene() {
         stage.AttachTo(*runtime);
         controllerNode.tag = Tamarind::Helper::Helper::kGameControllerTag;
-        controller.player = std::make_shared<Tamarind::Data::Player>(engine::json::Parse(R"({"name":"阿強","cash":"100"})"));
+        controller.player =
+            std::make_shared<Tamarind::Data::Player>(engine::json::Parse(R"({"name":"阿強","cash":"100"})"));
         Tamarind::Helper::LayoutComponents::Register(layouts.components());
     }
 

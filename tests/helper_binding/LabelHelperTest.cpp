@@ -20,7 +20,9 @@ const char* kLabels = R"({"name": "Screen", "children": [
      "components": [{"type": "LabelHelper", "jsonSource": "Player", "propertyKey": "name"}]}
 ]})";
 
-std::string Text(engine::ui::Node& screen, const char* path) { return screen.FindAs<engine::ui::Label>(path)->text(); }
+std::string Text(engine::ui::Node& screen, const char* path) {
+    return screen.FindAs<engine::ui::Label>(path)->text();
+}
 
 void Bind(engine::ui::Node& screen, const char* path, const std::shared_ptr<Model>& record) {
     auto* helper = screen.Find(path)->GetComponent<LabelHelper>();
@@ -58,8 +60,8 @@ TEST(LabelHelper, AWriteRefreshesExactlyTheLabelsOfThatKey) {
         const char* deep;
     } cases[] = {
         {"cash", "11", "11", "50", "7"},
-        {"moodMax", "100", "11", "50", "7"},        // no label listens: nothing refreshes
-        {"stats.strength", "3", "11", "50", "7"},   // a sibling under the same parent is another key
+        {"moodMax", "100", "11", "50", "7"},       // no label listens: nothing refreshes
+        {"stats.strength", "3", "11", "50", "7"},  // a sibling under the same parent is another key
         {"stats.fitness", "9", "11", "50", "9"},
         {"mood", "60", "11", "60", "9"},
     };
@@ -97,7 +99,8 @@ TEST(LabelHelper, APlayerLabelFollowsTheCurrentPlayerOfEachGame) {
     EXPECT_EQ(Text(screen, "Name"), "阿強仔");
 
     // A new game: a new player record, and the day cycle binds its labels again.
-    scene.controller.player = std::make_shared<Tamarind::Data::Player>(engine::json::Parse(R"({"name":"美玲"})"));
+    scene.controller.player =
+        std::make_shared<Tamarind::Data::Player>(engine::json::Parse(R"({"name":"美玲"})"));
     name->Init();
     EXPECT_EQ(Text(screen, "Name"), "美玲");
     first->Set("name", "舊的");  // the old game's record no longer shows

@@ -13,7 +13,8 @@ TEST(Rotate, TurnsAboutTheVerticalAxisAtAHundredDegreesPerSecondOfGameTime) {
         float startSpin;
         double seconds;
         float spin;
-    } cases[] = {{0, 0.25, 25}, {30, 0.5, 80}, {0, 1.5, 150}, {10, 3.6, 10}};  // a whole turn comes back round
+    } cases[] = {
+        {0, 0.25, 25}, {30, 0.5, 80}, {0, 1.5, 150}, {10, 3.6, 10}};  // a whole turn comes back round
     for (const auto& c : cases) {
         BindingScene scene;
         auto& coin = scene.stage.root().Add<engine::ui::Node>("Coin");

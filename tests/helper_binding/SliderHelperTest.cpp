@@ -18,7 +18,8 @@ const char* kBars = R"({"name": "Screen", "children": [
                      "propertyBaseSource": "Model", "propertyBaseKey": "healthMax", "tween": "fill"}]}
 ]})";
 
-SliderHelper& Bound(engine::ui::Node& screen, const char* path, const std::shared_ptr<Tamarind::Data::Model>& record) {
+SliderHelper& Bound(engine::ui::Node& screen, const char* path,
+                    const std::shared_ptr<Tamarind::Data::Model>& record) {
     auto* slider = screen.Find(path)->GetComponent<SliderHelper>();
     slider->propertyModel = slider->propertyBaseModel = record;
     slider->Init();
@@ -33,10 +34,10 @@ TEST(SliderHelper, FillIsValueOverFullBarValue) {
         const char* healthMax;
         float fill;
     } cases[] = {
-        {"50", "100", 0.5f}, {"100", "100", 1.f}, {"150", "100", 1.f}, {"-5", "100", 0.f},
-        {"0", "0", 0.f},     // 0 ÷ 0 shows an empty bar, not NaN
-        {"10", "0", 0.f},    // nor an infinitely full one
-        {"x", "100", 0.f},   // a value that does not read as a number reads 0
+        {"50", "100", 0.5f}, {"100", "100", 1.f}, {"150", "100", 1.f},
+        {"-5", "100", 0.f},  {"0", "0", 0.f},  // 0 ÷ 0 shows an empty bar, not NaN
+        {"10", "0", 0.f},                      // nor an infinitely full one
+        {"x", "100", 0.f},                     // a value that does not read as a number reads 0
     };
     for (const auto& c : cases) {
         BindingScene scene;

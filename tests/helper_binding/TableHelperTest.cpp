@@ -33,7 +33,9 @@ const char* kList = R"({"name": "Screen", "children": [
           "components": [{"type": "TableEntryHelper", "keys": ["name", "level"], "labels": ["Name", "Level"],
                           "buttons": ["Go"], "gameObjects": ["Icon"]}]}}]}]})";
 
-std::vector<Model> Records(const char* json) { return Model(engine::json::Parse(json)).GetCollection(); }
+std::vector<Model> Records(const char* json) {
+    return Model(engine::json::Parse(json)).GetCollection();
+}
 
 std::vector<std::string> Names(const Node& table) {
     std::vector<std::string> names;
@@ -47,7 +49,8 @@ TEST(TableHelper, EntriesAreNamedByIdOrElseByPosition) {
     BindingScene scene;
     auto& screen = scene.Show(kList);
     auto* table = screen.Find("Scroll/List")->GetComponent<TableHelper>();
-    table->Init(Records(R"([{"id":"a","name":"甲"},{"name":"乙"},{"id":"","name":"丙"},{"id":"d"},{"level":"1"}])"));
+    table->Init(
+        Records(R"([{"id":"a","name":"甲"},{"name":"乙"},{"id":"","name":"丙"},{"id":"d"},{"level":"1"}])"));
     EXPECT_EQ(Names(*screen.Find("Scroll/List")), (std::vector<std::string>{"a", "1", "2", "d", "4"}));
     EXPECT_EQ(screen.FindAs<Label>("Scroll/List/1/Name")->text(), "乙");
     // Rebuilding starts from scratch.
@@ -118,8 +121,8 @@ TEST(TableHelper, LabelsAndKeysOfDifferentLengthsKeepTheLayoutTexts) {
         return entry;
     };
     helper->Init(Records(R"([{"id":"a","name":"甲","level":"1"}])"),
-                 [&](Model&, const std::vector<Label*>&, const std::vector<Button*>&, const std::vector<Node*>&,
-                            Node&) { stepRan = true; });
+                 [&](Model&, const std::vector<Label*>&, const std::vector<Button*>&,
+                     const std::vector<Node*>&, Node&) { stepRan = true; });
     EXPECT_TRUE(stepRan);
     EXPECT_EQ(screen.FindAs<Label>("Scroll/List/a/Name")->text(), "layout name");
     EXPECT_EQ(screen.FindAs<Label>("Scroll/List/a/Level")->text(), "layout level");

@@ -46,6 +46,7 @@ std::shared_ptr<DemoScreen> DemoScreen::Show(engine::ui::Stage& stage, std::stri
     root->tag = Helper::Helper::kGameControllerTag;
     auto screen = std::make_shared<DemoScreen>();
     screen->stage_ = &stage;
+    screen->runtime_ = engine::Runtime::CurrentShared();
     screen->player_ = std::make_shared<Data::Player>(engine::json::Parse(kPlayerJson));
     screen->vitals_ = std::make_shared<Data::Model>(engine::json::Parse(kVitalsJson));
     root->AttachComponent(screen);
@@ -54,9 +55,10 @@ std::shared_ptr<DemoScreen> DemoScreen::Show(engine::ui::Stage& stage, std::stri
 }
 
 DemoScreen::~DemoScreen() {
-    if (auto runtime = engine::Runtime::CurrentShared()) runtime->StopAll(this);
+    if (auto runtime = runtime_.lock()) runtime->StopAll(this);
     if (stage_) {
-        for (uint64_t id : connections_) stage_->onBack.Disconnect(id);
+        stage_->onBack.Disconnect(backConnection_);
+        stage_->onAppFocus.Disconnect(focusConnection_);
     }
 }
 
@@ -98,14 +100,14 @@ void DemoScreen::Wire() {
     if (field) field->onSubmit = [this](const std::string& text) { Rename(text); };
     click("Animate", [this] { ToggleAnimation(); });
     click("Popup/Window/Close", [this] { ClosePopup(); });
-    connections_.push_back(stage_->onBack.Connect([this] {
-        if (node()->Find("Popup")->shown())
+    backConnection_ = stage_->onBack.Connect([this] {
+        if (Node* popup = node()->Find("Popup"); popup && popup->shown())
             ClosePopup();
         else
             Say("狀態：返回鍵");
-    }));
-    connections_.push_back(stage_->onAppFocus.Connect(
-        [this](bool focused) { Say(focused ? "狀態：視窗重獲焦點" : "狀態：視窗失去焦點"); }));
+    });
+    focusConnection_ = stage_->onAppFocus.Connect(
+        [this](bool focused) { Say(focused ? "狀態：視窗重獲焦點" : "狀態：視窗失去焦點"); });
 }
 
 void DemoScreen::Say(const std::string& text) {
@@ -167,7 +169,8 @@ void DemoScreen::OpenPopup(const std::string& title, const std::string& text) {
     popup->Show();
     engine::ui::TweenGroup tweens(popup->TweensInTree());
     tweens.PlayForward();
-    engine::Runtime::Current().After(this, tweens.Longest(), [this] { Say("狀態：視窗已開啟"); });
+    if (auto runtime = runtime_.lock())
+        runtime->After(this, tweens.Longest(), [this] { Say("狀態：視窗已開啟"); });
 }
 
 void DemoScreen::ClosePopup() {
@@ -175,10 +178,11 @@ void DemoScreen::ClosePopup() {
     if (!popup || !popup->shown()) return;
     engine::ui::TweenGroup tweens(popup->TweensInTree());
     tweens.PlayReverse();
-    engine::Runtime::Current().After(this, tweens.Longest(), [this, popup] {
-        popup->Hide();
-        Say("狀態：視窗已關閉");
-    });
+    if (auto runtime = runtime_.lock())
+        runtime->After(this, tweens.Longest(), [this, popup] {
+            popup->Hide();
+            Say("狀態：視窗已關閉");
+        });
 }
 
 void DemoScreen::ToggleAnimation() {

@@ -8,6 +8,10 @@
 #include "game/Data/Player.h"
 #include "game/Helper/PlayerSource.h"
 
+namespace engine {
+class Runtime;
+}
+
 namespace engine::ui {
 class Label;
 class Node;
@@ -47,9 +51,11 @@ private:
     void FillList();
 
     engine::ui::Stage* stage_ = nullptr;
+    std::weak_ptr<engine::Runtime> runtime_;  // where the popup's waits are scheduled
     std::shared_ptr<Data::Player> player_;
     std::shared_ptr<Data::Model> vitals_;
-    std::vector<uint64_t> connections_;
+    uint64_t backConnection_ = 0;
+    uint64_t focusConnection_ = 0;
     bool animated_ = false;
 };
 

@@ -18,9 +18,10 @@ float AlignOffset(Label::Align align, float extent, float length) {
 }
 
 void Label::SetText(std::string text) {
-    if (text == text_) return;
     // Content texts come from datasets: keep them valid UTF-8 for the font engine.
-    text_ = Utf8::Sanitize(text);
+    text = Utf8::Sanitize(text);
+    if (text == text_) return;
+    text_ = std::move(text);
     spans_ = RichText::Parse(text_);
     ++textVersion_;
 }

@@ -95,3 +95,26 @@ TEST(Screenshot, HeadlessFrameShowsTheDrawnTextAndArt) {
     EXPECT_FALSE(Yellow(png.At(300, 600)));  // its corner stays background
     std::filesystem::remove(file);
 }
+
+// Image names can come from downloaded content: one that climbs out of the
+// art folder draws nothing, even when the file it names exists.
+TEST(Screenshot, ImageNamesStayInsideTheArtFolder) {
+    Stage stage;
+    for (const char* name : {"../outside", "/etc/outside", "star/../../outside"}) {
+        auto& sprite = stage.root().Add<Sprite>(name);
+        sprite.image = name;
+        sprite.size = {720, 1280};
+    }
+    Canvas::Assets assets = Canvas::DefaultAssets();
+    assets.artRoot = std::filesystem::path(TAMARIND_TEST_DATA) / "ui" / "art";
+    std::string error;
+    auto canvas = Canvas::Offscreen(stage.canvasSize(), assets, error);
+    ASSERT_TRUE(canvas) << error;
+    canvas->Render(stage);
+    const auto file = TempPng("outside");
+    ASSERT_TRUE(canvas->SavePng(file, error)) << error;
+    Pixels png(file);
+    ASSERT_TRUE(png.surface);
+    EXPECT_EQ(png.Count({0, 0, 720, 1280}, Red), 0);
+    std::filesystem::remove(file);
+}

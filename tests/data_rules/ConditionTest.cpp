@@ -50,6 +50,27 @@ TEST_F(ConditionTest, AListHoldsWhenEveryConditionHolds) {
     EXPECT_TRUE(Condition::AllHold(Condition::ListOf(allTrue), self, VariableList(), nullptr));
 }
 
+// Rules of the wrong shape read as defaults: nothing holds, nothing crashes.
+TEST_F(ConditionTest, MalformedRulesReadAsDefaults) {
+    const char* records[] = {
+        R"({"conditions": "abc"})",
+        R"({"conditions": [ "abc", 5, [] ]})",
+        R"({"conditions": [ { "leftVariable": "5", "comparison": "==", "rightVariable": [1] } ]})",
+        R"({"conditions": [ { "leftVariable": { "source": ["constant"], "value": {"a": 1} }, "comparison": "==",
+                              "rightVariable": { "source": "variable", "value": [0] } } ]})",
+        R"({"variables": "x", "conditions": [ { "leftVariable": { "source": "variable", "value": "0",
+            "modifier": "add", "variable": "7" }, "comparison": "==", "rightVariable": {} } ]})",
+    };
+    const bool holds[] = {true, false, true, true, true};
+    TestFighter self(Json("{}"));
+    for (size_t i = 0; i < std::size(records); ++i) {
+        Model record(Json(records[i]));
+        EXPECT_EQ(Condition::AllHold(Condition::ListOf(record), self, VariableList(record), &record),
+                  holds[i])
+            << records[i];
+    }
+}
+
 // Records validate with their own variables and themselves as the context.
 TEST_F(ConditionTest, RecordsValidateAgainstThePlayer) {
     struct Case {

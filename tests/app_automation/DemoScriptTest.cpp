@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include "DemoDriver.h"
 
@@ -118,7 +119,8 @@ TEST(DemoScript, DisabledButtonsBackAndFocusReachTheGameAsAPlayerWouldSendThem) 
 
 TEST(DemoScript, AScreenshotOfTheDemoIsACanvasSizedPng) {
     DemoDriver d;
-    const auto file = std::filesystem::temp_directory_path() / "tamarind_demo_script.png";
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("tamarind_demo_script_" + std::to_string(::getpid()) + ".png");
     d.Play("screenshot " + file.string() + "\n");
     ASSERT_EQ(d.state, State::Finished) << d.error;
     SDL_Surface* png = IMG_Load(file.c_str());

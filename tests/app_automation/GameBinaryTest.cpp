@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +62,8 @@ TEST(GameBinary, PlaysAScriptFromStandardInputAndExitsWithItsOutcome) {
 }
 
 TEST(GameBinary, WritesAScreenshotAfterTheScript) {
-    const auto png = std::filesystem::temp_directory_path() / "tamarind_binary_shot.png";
+    const auto png = std::filesystem::temp_directory_path() /
+                     ("tamarind_binary_shot_" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(png);
     GameRun run = Game("tap Demo/Buttons/Hurt\n", "--screenshot '" + png.string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/render/Canvas.h"
@@ -49,7 +51,8 @@ bool Yellow(SDL_Color c) {
 }
 
 std::filesystem::path TempPng(const char* name) {
-    return std::filesystem::temp_directory_path() / (std::string("tamarind_") + name + ".png");
+    return std::filesystem::temp_directory_path() /
+           (std::string("tamarind_") + name + "_" + std::to_string(::getpid()) + ".png");
 }
 
 }  // namespace

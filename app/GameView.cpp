@@ -101,7 +101,8 @@ double GameView::FrameTime(double realSeconds, bool requestsInFlight) const {
 }
 
 int GameView::IdleMilliseconds() const {
-    if (window_) return 0;  // presenting waits for the display instead
+    if (window_)
+        return window_->canvas().vsync() ? 0 : kIdleMilliseconds;  // presenting may wait for the display
     return options_.headless && driver_ ? 0 : kIdleMilliseconds;
 }
 

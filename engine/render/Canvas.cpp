@@ -135,6 +135,12 @@ bool Canvas::SavePng(const std::filesystem::path& file, std::string& error) {
     return result == 0;
 }
 
+bool Canvas::vsync() const {
+    SDL_RendererInfo info;
+    return window_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
+
 Vec2 Canvas::WindowToCanvas(Vec2 p) const {
     if (!window_) return p;
     // Mouse positions are in window points; the letterbox is in output pixels.

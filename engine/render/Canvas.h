@@ -54,6 +54,8 @@ public:
     engine::ui::Rect CanvasToWindow(const engine::ui::Rect& canvasRect) const;
 
     engine::ui::Vec2 size() const { return size_; }
+    // Whether presenting waits for the display (then the frame loop need not wait itself).
+    bool vsync() const;
     SdlPainter& painter() { return *painter_; }
     FontLibrary& fonts() { return *fonts_; }
     SDL_Renderer* renderer() const { return renderer_; }

@@ -1,5 +1,7 @@
 #include "game/Controller/GameController.h"
 
+#include "game/Data/RuleDataError.h"
+
 #include <fmt/format.h>
 
 #include "engine/http/Fetch.h"
@@ -10,6 +12,7 @@
 #include "engine/text/Base64.h"
 #include "engine/text/Utf8.h"
 #include "game/Controller/MainController.h"
+#include "game/Data/RuleDataError.h"
 #include "game/Data/ServerRequests.h"
 
 namespace Tamarind::Controller {
@@ -184,6 +187,8 @@ Task<> GameController::DownloadDataset(std::string dataset) {
 }
 
 void GameController::BuildCollections() {
+    // New content may carry new faults: report each of them again.
+    Data::RuleDataError::ForgetReported();
     books = std::make_shared<Data::BookCollection>("books");
     challenges = std::make_shared<Data::ChallengeCollection>("challenges");
     chapters = std::make_shared<Data::ChapterCollection>("chapters");

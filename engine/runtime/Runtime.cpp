@@ -50,8 +50,9 @@ void Runtime::RunFrame(double dt) {
     now_ += dt;
     ++frame_;
     RunPosted();
+    RunUpdates(animations_, dt);
     RunTimers();
-    RunUpdates(dt);
+    RunUpdates(updates_, dt);
 }
 
 void Runtime::Advance(double seconds, double step) {
@@ -65,6 +66,16 @@ CallId Runtime::Add(std::shared_ptr<Call> call) {
     const CallId id = nextId_++;
     call->frameAdded = frame_;
     (call->update ? updates_ : timers_).emplace(id, std::move(call));
+    return id;
+}
+
+CallId Runtime::OnAnimate(Owner owner, std::function<void(double)> update) {
+    auto c = std::make_shared<Call>();
+    c->owner = owner;
+    c->update = update ? std::move(update) : [](double) {};
+    const CallId id = nextId_++;
+    c->frameAdded = frame_;
+    animations_.emplace(id, std::move(c));
     return id;
 }
 
@@ -94,10 +105,12 @@ CallId Runtime::OnFrame(Owner owner, std::function<void(double)> update) {
 }
 
 void Runtime::Cancel(CallId id) {
-    if (timers_.erase(id) == 0) updates_.erase(id);
+    if (timers_.erase(id) == 0 && updates_.erase(id) == 0) animations_.erase(id);
 }
 
-bool Runtime::IsPending(CallId id) const { return timers_.count(id) || updates_.count(id); }
+bool Runtime::IsPending(CallId id) const {
+    return timers_.count(id) || updates_.count(id) || animations_.count(id);
+}
 
 void Runtime::RunPosted() {
     // Only what was queued before this frame; work posted meanwhile waits a frame.
@@ -138,14 +151,14 @@ void Runtime::RunTimers() {
     }
 }
 
-void Runtime::RunUpdates(double dt) {
+void Runtime::RunUpdates(std::map<CallId, std::shared_ptr<Call>>& updates, double dt) {
     std::vector<CallId> ids;
-    ids.reserve(updates_.size());
-    for (const auto& [id, call] : updates_)
+    ids.reserve(updates.size());
+    for (const auto& [id, call] : updates)
         if (call->frameAdded < frame_) ids.push_back(id);
     for (CallId id : ids) {
-        auto it = updates_.find(id);
-        if (it == updates_.end()) continue;  // cancelled by an earlier update
+        auto it = updates.find(id);
+        if (it == updates.end()) continue;  // cancelled by an earlier update
         std::shared_ptr<Call> call = it->second;
         Guarded("frame update", [&] { call->update(dt); });
     }
@@ -224,6 +237,7 @@ size_t Runtime::RunningTasks(Owner owner) const {
 void Runtime::StopAll(Owner owner) {
     std::erase_if(timers_, [owner](const auto& entry) { return entry.second->owner == owner; });
     std::erase_if(updates_, [owner](const auto& entry) { return entry.second->owner == owner; });
+    std::erase_if(animations_, [owner](const auto& entry) { return entry.second->owner == owner; });
     {
         std::lock_guard lock(postMutex_);
         std::erase_if(posted_, [owner](const Posted& p) { return owner && p.owner == owner; });

@@ -24,8 +24,8 @@
 // animations, timers and time-outs never look at the wall clock. `UnixTime()`
 // is the calendar time that goes with the clock; nothing else reads the time.
 //
-// One frame: the clock moves by dt, posted work runs, then due timed calls in
-// time order, then per-frame updates (which also resume WaitFrame/WaitUntil).
+// One frame: the clock moves by dt, posted work runs, then animation steps,
+// then due timed calls in time order, then per-frame updates (which also resume WaitFrame/WaitUntil).
 // Calls registered during a phase first run in the next frame's phase, so a
 // zero delay never loops within one frame.
 
@@ -81,6 +81,10 @@ public:
     // once per frame.
     CallId Every(Owner owner, double interval, std::function<void()> call);
     CallId OnFrame(Owner owner, std::function<void(double dt)> update);
+    // A per-frame update that runs before the frame's timed calls: animation
+    // steps go here, so a flow that waits an animation's length (a timed call
+    // or WaitSeconds) finds the animation at its end.
+    CallId OnAnimate(Owner owner, std::function<void(double dt)> update);
     // Cancels one call; unknown or finished ids are ignored.
     void Cancel(CallId id);
     bool IsPending(CallId id) const;
@@ -129,7 +133,7 @@ private:
     CallId Add(std::shared_ptr<Call> call);
     void RunPosted();
     void RunTimers();
-    void RunUpdates(double dt);
+    void RunUpdates(std::map<CallId, std::shared_ptr<Call>>& updates, double dt);
     void EndFlow(TaskId id);
     void FinishIfDone(Flow* flow);
 
@@ -139,6 +143,7 @@ private:
     uint64_t nextId_ = 1;
     std::map<CallId, std::shared_ptr<Call>> timers_;
     std::map<CallId, std::shared_ptr<Call>> updates_;
+    std::map<CallId, std::shared_ptr<Call>> animations_;
     std::map<TaskId, std::unique_ptr<Running>> flows_;
 
     mutable std::mutex postMutex_;

@@ -63,12 +63,9 @@ void Stage::AttachTo(Runtime& runtime) {
     if (runtime_) runtime_->StopAll(this);
     runtime_ = &runtime;
     lastTime_ = runtime.Now();
-    // Tweens must reach their end before the frame's timed calls run, so a flow
-    // that waits a group's longest time (a timed call, or WaitSeconds) finds
-    // every tween ended rather than one frame short. A repeating call of
-    // interval 0 keeps the due time it was registered with, which puts it ahead
-    // of every later timed call of a frame.
-    runtime.Every(this, 0, [this] {
+    // Tweens step before the frame's timed calls, so a flow that waits a
+    // group's longest time finds every tween ended rather than one frame short.
+    runtime.OnAnimate(this, [this](double) {
         const double now = runtime_->Now();
         Update(now - lastTime_);
         lastTime_ = now;

@@ -229,3 +229,20 @@ TEST_F(RuntimeTest, TheCalendarTimeMovesWithTheClock) {
 }
 
 }  // namespace
+
+TEST_F(RuntimeTest, AnimationStepsRunBeforeTimedCallsAndUpdates) {
+    double animated = 0;
+    rt.OnAnimate(&a, [&](double dt) {
+        animated += dt;
+        log.push_back("animate");
+    });
+    rt.OnFrame(&a, [&](double) { log.push_back("update"); });
+    // A flow waiting the animation's length sees it finished in the same frame.
+    rt.After(&a, 0.5, [&] { log.push_back(animated >= 0.5 ? "timer after the end" : "timer too early"); });
+    rt.RunFrame(0.25);
+    rt.RunFrame(0.25);
+    EXPECT_EQ(log, (std::vector<std::string>{"animate", "update", "animate", "timer after the end", "update"}));
+    rt.StopAll(&a);
+    rt.RunFrame(0.25);
+    EXPECT_EQ(log.size(), 5u);
+}

@@ -6,7 +6,8 @@
 //   auto& rt = engine::Runtime::Current();
 //   rt.After(this, 2.0, [this] { HideBanner(); });          // once, 2 s from now
 //   rt.Every(this, 1.0, [this] { TickGameTime(); });        // every second
-//   rt.OnFrame(this, [this](double dt) { tween.Step(dt); }); // every frame
+//   rt.OnFrame(this, [this](double dt) { Poll(dt); });       // every frame
+//   rt.OnAnimate(this, [this](double dt) { tween.Step(dt); }); // every frame, before timed calls
 //   rt.Start(this, PlayNotices());                          // a Task coroutine:
 //       Task<> PlayNotices() {
 //           co_await WaitSeconds(0.5);                      //   runtime seconds

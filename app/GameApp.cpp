@@ -47,6 +47,9 @@ void GameApp::SetUpEngine() {
 
 void GameApp::StartUp() {
     gameController_ = std::make_unique<Controller::GameController>();
+    gameController_->loading.changed = [this] {
+        view_->ShowLoading(gameController_->loading.maskVisible, gameController_->loading.progressText);
+    };
     gameController_->StartInitGameData();
 }
 

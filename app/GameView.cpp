@@ -1,15 +1,19 @@
 #include "app/GameView.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <iostream>
 #include <iterator>
 
 #include "app/DemoScreen.h"
 #include "app/GameWindow.h"
+#include "app/TitleScreen.h"
 #include "engine/log/Log.h"
 #include "engine/render/Canvas.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/LayoutLibrary.h"
+#include "game/Controller/GameController.h"
 #include "game/Helper/LayoutComponents.h"
 
 namespace Tamarind::App {
@@ -34,6 +38,7 @@ GameView::GameView(const Options& options, std::shared_ptr<engine::Runtime> runt
 GameView::~GameView() {
     driver_.reset();
     demo_.reset();
+    title_.reset();
     stage_.root().ClearChildren();
     offscreen_.reset();
     window_.reset();
@@ -57,6 +62,9 @@ bool GameView::Open(std::string& error) {
                           "layouts");  // problems are logged; the rest loads
 
     stage_.AttachTo(*runtime_);
+    std::string titleError;
+    title_ = TitleScreen::Show(stage_, titleError);
+    if (!title_) engine::Log::Error("{}", titleError);  // the game still runs, on a plain screen
     if (!options_.headless) {
         window_ = GameWindow::Open(stage_, error);
         if (!window_) {
@@ -67,9 +75,20 @@ bool GameView::Open(std::string& error) {
     return true;
 }
 
+void GameView::ShowLoading(bool maskVisible, const std::string& progressText) {
+    if (title_) title_->ShowLoading(maskVisible, progressText);
+}
+
 bool GameView::ContentReady(std::string& error) {
     ready_ = true;
+    if (title_) {
+        size_t records = 0;
+        const auto summary = Controller::GameController::ContentSummary();
+        for (const auto& entry : summary) records += entry.records;
+        title_->ShowReady(fmt::format("已載入 {} 個資料集，共 {} 項內容。主選單製作中。", summary.size(), records));
+    }
     if (options_.demo) {
+        title_.reset();
         demo_ = DemoScreen::Show(stage_, error);
         if (!demo_) return false;
         RegisterRecord("player",

@@ -19,6 +19,7 @@ namespace Tamarind::App {
 
 class DemoScreen;
 class GameWindow;
+class TitleScreen;
 
 // The screen side of the game: the stage on the runtime's frames, the window
 // (or none when headless), the layouts, the automation script, the demo and
@@ -34,6 +35,8 @@ public:
     // Loads the layouts and the script, opens the window unless headless.
     // False with `error` when the run cannot go on (no window, a bad script).
     bool Open(std::string& error);
+    // The loading mask and its progress text, on the title screen.
+    void ShowLoading(bool maskVisible, const std::string& progressText);
     // The content is loaded: shows the demo when asked and starts the script.
     bool ContentReady(std::string& error);
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<engine::render::Canvas> offscreen_;
     std::optional<engine::automation::Script> script_;
     std::unique_ptr<engine::automation::ScriptDriver> driver_;
+    std::unique_ptr<TitleScreen> title_;
     std::shared_ptr<DemoScreen> demo_;
     std::map<std::string, std::function<std::optional<std::string>()>> records_;
     bool ready_ = false;

@@ -22,14 +22,14 @@ std::string Slurp(const std::filesystem::path& file) {
     return text.str();
 }
 
-// Runs the built game headless on the demo with a script on standard input.
-GameRun Game(const std::string& script, const std::string& extra = "") {
+// Runs the built game headless (on the demo unless `screen` says otherwise) with a script on standard input.
+GameRun Game(const std::string& script, const std::string& extra = "", const std::string& screen = "--demo") {
     const auto dir =
         std::filesystem::temp_directory_path() / ("tamarind_binary_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "script.txt") << script;
     const std::string command = std::string("'") + TAMARIND_GAME_BINARY +
-                                "' --headless --demo --seed 7 --data-dir '" + (dir / "data").string() +
+                                "' --headless " + screen + " --seed 7 --data-dir '" + (dir / "data").string() +
                                 "' --script - " + extra + " < '" + (dir / "script.txt").string() + "' > '" +
                                 (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
     GameRun run;
@@ -69,4 +69,12 @@ TEST(GameBinary, WritesAScreenshotAfterTheScript) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     std::filesystem::remove(png);
+}
+
+TEST(GameBinary, StartsOnTheTitleScreenThatSaysWhatWasLoaded) {
+    GameRun run = Game("dump node Title/Mask\ndump node Title/Ready\n", "", "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("{\"node\":\"Title/Mask\", \"type\":\"node\", \"visible\":false}"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"visible\":true, \"text\":\"已載入 22 個資料集"), std::string::npos) << run.out;
 }

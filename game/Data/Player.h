@@ -399,7 +399,8 @@ private:
     static int Bound(int64_t value, int lo, int hi);
     // `value` limited to 32 bits, for sums and products of stored values.
     static int Saturate(int64_t value);
-    bool Attached() const { return gameController != nullptr; }
+    // A record without node ignores writes, so it has no change to announce.
+    bool Attached() const { return gameController != nullptr && HasNode(); }
     // Stores an attribute's new value, first raising its notice when attached
     // and the value changed. `wording` makes the replacement text from new - old.
     using Wording = std::string (*)(int64_t difference);

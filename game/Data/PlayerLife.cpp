@@ -82,6 +82,9 @@ int Player::energy() const {
 }
 
 void Player::SetEnergy(int value) {
+    // The preference is device-wide: a record without node (an empty or
+    // unreadable slot) must not overwrite it with its own maximum of 0.
+    if (!HasNode()) return;
     const int old = energy();
     const int clamped = Bound(value, 0, energyMax());
     auto& prefs = engine::PreferenceStore::Current();

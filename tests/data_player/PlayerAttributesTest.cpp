@@ -269,3 +269,19 @@ TEST_F(PlayerTest, ReadLimits) {
         EXPECT_EQ(std::get<int>(player.Item(c.property)), c.reads) << c.json;
     }
 }
+
+TEST_F(PlayerTest, RecordsWithoutNodeIgnoreEveryWrite) {
+    prefs->SetInt("energy", 40);
+    Player none;  // an empty or unreadable slot
+    none.gameController = &game;
+    none.maxDay = 1800;
+    for (const auto& property : Player::PropertyTableOfPlayer().all()) {
+        if (property.write) none.SetItem(property.name, PropertyValue(50));
+    }
+    EXPECT_EQ(prefs->GetInt("energy"), 40);  // the device-wide energy is not reset
+    EXPECT_TRUE(hooks->notices.empty());
+    EXPECT_TRUE(hooks->titles.empty());
+    EXPECT_TRUE(hooks->energyBar.empty());
+    EXPECT_TRUE(hooks->healthBar.empty());
+    EXPECT_EQ(hooks->manaRefreshes, 0);
+}

@@ -74,11 +74,10 @@ int Player::dailySalary() const {
 
 // ---- energy ----
 
+// Full while the preference is absent.
 int Player::energy() const {
-    const auto& prefs = engine::PreferenceStore::Current();
     const int max = energyMax();
-    if (!prefs.HasKey(kEnergyPreference)) return max;
-    return Bound(prefs.GetInt(kEnergyPreference, max), 0, max);
+    return Bound(engine::PreferenceStore::Current().GetInt(kEnergyPreference, max), 0, max);
 }
 
 void Player::SetEnergy(int value) {

@@ -157,9 +157,22 @@ TEST_F(PlayerTest, RecordsNotAttachedChangeSilently) {
 }
 
 TEST_F(PlayerTest, WorkPositionShowsItsNameAsTitleBeforeTheNotice) {
+    struct OrderedHooks : RecordingHooks {
+        void ShowTitle(const std::string& title) override {
+            noticesBeforeTitle.push_back(notices.size());
+            RecordingHooks::ShowTitle(title);
+        }
+        std::vector<size_t> noticesBeforeTitle;
+    };
+    auto ordered = std::make_shared<OrderedHooks>();
+    Tamarind::Data::PlayerHooks::SetCurrent(ordered);
+    hooks = ordered;
+
     Player player = Attached(R"({"workPosition": "1"})");
     player.SetWorkPosition(2);
     EXPECT_EQ(hooks->titles, std::vector<std::string>{"文員"});
+    EXPECT_EQ(ordered->noticesBeforeTitle, std::vector<size_t>{0});
+    EXPECT_EQ(hooks->notices.size(), 1u);
     player.SetWorkPosition(0);
     EXPECT_EQ(hooks->titles, std::vector<std::string>{"文員"});
     EXPECT_EQ(player.workPosition(), 0);

@@ -71,13 +71,24 @@ void Operation::Execute(Player& self, const VariableList& variables, const Model
     }
 
     const std::string key = propertyKey();
-    if (const PropertyTable* table = self.Properties())
-        if (const Property* property = table->Find(key); property && !property->write) {
-            // Storing it under its name would leave a key in the save that nothing reads.
+    const PropertyTable* table = self.Properties();
+    const Property* property = table ? table->Find(key) : nullptr;
+    if (property && !property->write) {
+        // Storing it under its name would leave a key in the save that nothing reads.
+        RuleDataError::Report(variables.owner(), jsonNode, "propertyKey",
+                              "'" + key + "' is a read-only attribute; operation skipped");
+        return;
+    }
+    if (!property) {
+        // A number stored over an object or a list of the record would wipe
+        // that part of the save (its styles, its incident history, ...).
+        const NodePtr target = self.GetJSON(key);
+        if (target->IsObject() || target->IsArray()) {
             RuleDataError::Report(variables.owner(), jsonNode, "propertyKey",
-                                  "'" + key + "' is a read-only attribute; operation skipped");
+                                  "'" + key + "' holds a group of values, not a number; operation skipped");
             return;
         }
+    }
     const PropertyValue current = self.Item(key);
     // Double, not float: integer attributes such as cash reach 999,999,999,
     // beyond the 16,777,216 up to which a float holds every integer.

@@ -96,6 +96,21 @@ TEST_F(OperationTest, AReadOnlyAttributeIsNotWritten) {
         << Errors()[0];
 }
 
+// A key path that holds an object or a list is part of the save, never a number to overwrite.
+TEST_F(OperationTest, AGroupOfValuesIsNotOverwritten) {
+    for (const char* key : {"styles", "styles.s01", "history"}) {
+        RuleDataError::ForgetReported();
+        engine::Log::ClearRecent();
+        const char* player = R"({"styles":{"s01":{"id":"s01","level":"2"}},"history":["i01","i02"]})";
+        TestFighter self(Json(player));
+        Operation(Json(std::string(R"({"type":"set","propertyKey":")") + key + R"(","value":"5"})"))
+            .Execute(self, VariableList(), nullptr);
+        EXPECT_EQ(self.ToString(), TestFighter(Json(player)).ToString()) << key;
+        ASSERT_EQ(Errors().size(), 1u) << key;
+        EXPECT_NE(Errors()[0].find("holds a group of values"), std::string::npos) << Errors()[0];
+    }
+}
+
 TEST_F(OperationTest, AListRunsInOrderEachSeeingTheLast) {
     TestFighter self(Json(R"({"mood":"10"})"));
     Model owner(Json(R"({ "operations": [

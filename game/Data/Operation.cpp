@@ -114,12 +114,13 @@ bool Operation::Operand(Player& self, const VariableList& variables, const Model
     // A whole number is taken exactly; anything else as the 32-bit value the
     // accessor reads.
     int whole = 0;
-    operand = ParseIntText(text, whole) ? static_cast<double>(whole) : static_cast<double>(value());
+    const bool isWhole = ParseIntText(text, whole);
+    operand = isWhole ? static_cast<double>(whole) : static_cast<double>(value());
     if (!useVariable()) return true;
 
     float parsed = 0.0f;
     const int position = engine::RoundToInt(operand);
-    const bool numeric = ParseIntText(text, whole) || ParseFloatText(text, parsed);
+    const bool numeric = isWhole || ParseFloatText(text, parsed);
     if (!numeric || position < std::numeric_limits<int16_t>::min() ||
         position > std::numeric_limits<int16_t>::max()) {
         RuleDataError::Report(

@@ -105,7 +105,8 @@ float Variable::BaseValue(const Context& context, int depth, bool& noOpponent) c
         const int64_t rate = GameController::foundations
                                  ? GameController::foundations->GetFoundationRateByPropertyKey(key)
                                  : 1;
-        return static_cast<float>(engine::TruncToInt(static_cast<double>(100 + rate * level)));
+        // A 16-bit level times a 32-bit rate cannot overflow 64 bits.
+        return static_cast<float>(100 + rate * level);
     }
     if (kind == "growth") {
         if (!context.model) return 0.0f;

@@ -23,11 +23,4 @@ std::optional<Variable> VariableList::At(long long position) const {
     return Variable(list_->At(position));
 }
 
-std::vector<Variable> VariableList::ToVector() const {
-    std::vector<Variable> out;
-    if (!list_) return out;
-    for (const NodePtr& child : list_->Children()) out.emplace_back(child);
-    return out;
-}
-
 }  // namespace Tamarind::Data

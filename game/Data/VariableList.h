@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include "game/Data/Model.h"
 
@@ -25,7 +24,6 @@ public:
     bool empty() const { return size() == 0; }
     // The variable at `position`; nothing when the position is outside the list.
     std::optional<Variable> At(long long position) const;
-    std::vector<Variable> ToVector() const;
 
     // The record these variables belong to (null when unknown).
     const NodePtr& owner() const { return owner_; }

@@ -27,8 +27,7 @@ void TableHelper::Init(const std::vector<Data::Model>& collection,
             engine::Log::Error("TableHelper on '{}': the table has no entry template", table->Path());
             break;
         }
-        // Reading "id" only when present keeps records without one from logging a failed read.
-        std::string id = record.HasKey("id") ? record.Get<std::string>("id") : std::string();
+        const std::string id = record.Get<std::string>("id");
         entry->name = id.empty() ? std::to_string(table->children().size() - 1) : id;
         if (auto* helper = entry->GetComponent<TableEntryHelper>())
             helper->Init(record, onTableEntryInit, onTableEntryRefresh);

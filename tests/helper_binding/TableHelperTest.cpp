@@ -8,12 +8,14 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Table.h"
+#include "game/Controller/MainController.h"
 #include "game/Helper/TableEntryHelper.h"
 #include "game/Helper/TableHelper.h"
 
 using engine::ui::Button;
 using engine::ui::Label;
 using engine::ui::Node;
+using Tamarind::Controller::MainController;
 using Tamarind::Data::Model;
 using Tamarind::Helper::TableEntryHelper;
 using Tamarind::Helper::TableHelper;
@@ -49,9 +51,11 @@ TEST(TableHelper, EntriesAreNamedByIdOrElseByPosition) {
     BindingScene scene;
     auto& screen = scene.Show(kList);
     auto* table = screen.Find("Scroll/List")->GetComponent<TableHelper>();
+    MainController::exceptionMessage.clear();
     table->Init(
         Records(R"([{"id":"a","name":"甲"},{"name":"乙"},{"id":"","name":"丙"},{"id":"d"},{"level":"1"}])"));
     EXPECT_EQ(Names(*screen.Find("Scroll/List")), (std::vector<std::string>{"a", "1", "2", "d", "4"}));
+    EXPECT_EQ(MainController::exceptionMessage, "");  // a record without "id" is no failed read
     EXPECT_EQ(screen.FindAs<Label>("Scroll/List/1/Name")->text(), "乙");
     // Rebuilding starts from scratch.
     table->Init(Records(R"([{"name":"丁"}])"));

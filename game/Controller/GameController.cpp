@@ -1,7 +1,5 @@
 #include "game/Controller/GameController.h"
 
-#include "game/Data/RuleDataError.h"
-
 #include <fmt/format.h>
 
 #include "engine/http/Fetch.h"

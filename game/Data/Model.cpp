@@ -1,9 +1,9 @@
 #include "game/Data/Model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 #include "engine/json/JsonParser.h"

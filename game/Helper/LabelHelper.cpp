@@ -1,6 +1,5 @@
 #include "game/Helper/LabelHelper.h"
 
-#include "engine/log/Log.h"
 #include "engine/ui/Node.h"
 
 namespace Tamarind::Helper {

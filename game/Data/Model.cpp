@@ -51,15 +51,20 @@ std::vector<std::string_view> SplitDots(std::string_view key) {
 
 // Walks a dotted path for reading. Answers the node reached, or nullptr with
 // `failure` set when the walk stepped onto (or from) nothing.
+// Every typed read comes through here, so the key is cut in place rather than split.
 NodePtr Walk(const NodePtr& root, std::string_view key, std::string& failure) {
     NodePtr node = root;
-    for (std::string_view segment : SplitDots(key)) {
+    while (true) {
+        const size_t dot = key.find('.');
+        const std::string_view segment = key.substr(0, dot);
         if (!node) {
             failure = "path step '" + std::string(segment) + "' from nothing";
             return nullptr;
         }
         long long position = 0;
         node = PositionOf(segment, position) ? node->At(position) : node->Get(segment);
+        if (dot == std::string_view::npos) break;
+        key.remove_prefix(dot + 1);
     }
     if (!node) failure = "path ends on nothing";
     return node;

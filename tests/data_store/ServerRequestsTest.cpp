@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "engine/json/JsonParser.h"
 #include "game/Controller/GameController.h"
 #include "game/Controller/MainController.h"
@@ -28,12 +33,67 @@ TEST(ServerRequests, PathsGoRightAfterTheHostAndFormsKeepTheTableOrder) {
     EXPECT_EQ(HttpRequest::EncodeForm(upload.form),
               "device_id=dev&profile_id=p1&json=%7B%22a%22%3A%221%22%7D&sessionToken=tok");
 
-    // Every request after "profiles" about a profile or device carries the session token.
-    EXPECT_EQ(ServerRequests::setProfileName.fields.back(), "sessionToken");
-    EXPECT_EQ(ServerRequests::playerList.fields.back(), "sessionToken");
-    EXPECT_EQ(ServerRequests::player.fields.back(), "sessionToken");
-    EXPECT_EQ(ServerRequests::pushes.fields.back(), "sessionToken");
     GameController::config.reset();
     EXPECT_EQ(ServerRequests::Timestamp().url, "timestamp");  // no host yet: fails as a bad address
     MainController::connectionTimeout = 5;
+}
+
+namespace {
+
+// The game server in server/ is the reference for the wire format.
+std::string ServerRoutes() {
+    std::ifstream in(TAMARIND_TEST_DATA "/../../server/src/http/app.js");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The form fields one POST handler of the server reads: its own field() calls and the shared
+// readers of the device, the profile and the session.
+std::set<std::string> FieldsReadBy(const std::string& routes, std::string_view path) {
+    const std::string start = "post('/" + std::string(path) + "',";
+    const size_t at = routes.find(start);
+    if (at == std::string::npos) return {};
+    const size_t end = routes.find("\n  post(", at + start.size());
+    const std::string handler = routes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::set<std::string> fields;
+    constexpr std::string_view kField = "field(body, '";
+    for (size_t p = handler.find(kField); p != std::string::npos; p = handler.find(kField, p + 1)) {
+        const size_t name = p + kField.size();
+        fields.insert(handler.substr(name, handler.find('\'', name) - name));
+    }
+    if (handler.find("deviceIdField(body)") != std::string::npos) fields.insert("device_id");
+    if (handler.find("profileIdField(body)") != std::string::npos) fields.insert("profile_id");
+    if (handler.find("requireSession(body") != std::string::npos) fields.insert("sessionToken");
+    return fields;
+}
+
+template <size_t N>
+void ExpectServerReadsExactly(const std::string& routes, const Tamarind::Data::FormRequest<N>& request) {
+    const std::set<std::string> sent(request.fields.begin(), request.fields.end());
+    EXPECT_EQ(FieldsReadBy(routes, request.path), sent) << request.path;
+}
+
+}  // namespace
+
+TEST(ServerRequests, TheGameServerServesEveryPathAndReadsExactlyTheFormFieldsSent) {
+    const std::string routes = ServerRoutes();
+    ASSERT_FALSE(routes.empty()) << "server/src/http/app.js not found";
+
+    EXPECT_NE(routes.find("app.get('/datasets'"), std::string::npos);
+    EXPECT_EQ(ServerRequests::datasetList.substr(ServerRequests::datasetList.find('?')), "?d=");
+    EXPECT_NE(routes.find("req.query.d"), std::string::npos);
+    EXPECT_NE(routes.find("app.get('/" + std::string(ServerRequests::dataset) + ":name'"), std::string::npos);
+    EXPECT_NE(routes.find("app.get('/" + std::string(ServerRequests::timestamp) + "'"), std::string::npos);
+
+    ExpectServerReadsExactly(routes, ServerRequests::profiles);
+    ExpectServerReadsExactly(routes, ServerRequests::setProfileName);
+    ExpectServerReadsExactly(routes, ServerRequests::players);
+    ExpectServerReadsExactly(routes, ServerRequests::playerList);
+    ExpectServerReadsExactly(routes, ServerRequests::player);
+    ExpectServerReadsExactly(routes, ServerRequests::pushes);
+    // "profiles" answers the token that the later requests carry back.
+    const size_t profiles = routes.find("post('/profiles',");
+    const std::string answer = std::string(ServerRequests::sessionTokenKey) + " });";
+    EXPECT_NE(routes.find(answer, profiles), std::string::npos);
 }

@@ -247,6 +247,7 @@ std::vector<Model> Model::GetCollection(const std::string& propertyKey, bool ran
     if (random && list.size() > 1) {
         std::vector<std::pair<int, size_t>> keys;
         keys.reserve(list.size());
+        // The process's one seedable source rather than a fresh one, so that a seeded run replays.
         auto& rng = engine::Random::Current();
         for (size_t i = 0; i < list.size(); ++i)
             keys.emplace_back(rng.Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()), i);

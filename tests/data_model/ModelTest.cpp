@@ -240,6 +240,24 @@ TEST(ModelLabels, RefreshOnExactlyTheWrittenKey) {
     exact.reset();  // a label that went away is simply skipped
     m.Set("styles.s01.level", 4);
     EXPECT_EQ(parent->refreshes, 0);
+
+    // Labels of one key refresh in the order they registered, each once however often it registered.
+    std::vector<int> order;
+    struct OrderedLabel : LabelListener {
+        std::vector<int>* order = nullptr;
+        int id = 0;
+        void Refresh() override { order->push_back(id); }
+    };
+    std::vector<std::shared_ptr<OrderedLabel>> labels;
+    for (int id : {3, 1, 2}) {
+        labels.push_back(std::make_shared<OrderedLabel>());
+        labels.back()->order = &order;
+        labels.back()->id = id;
+        m.AddListener("cash", labels.back());
+    }
+    m.AddListener("cash", labels.front());
+    m.Set("cash", 5);
+    EXPECT_EQ(order, (std::vector<int>{3, 1, 2}));
 }
 
 TEST(ModelIndexer, PropertyTableFirstThenKeyPath) {

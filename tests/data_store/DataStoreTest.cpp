@@ -138,6 +138,21 @@ TEST_F(DataStoreTest, WithoutANetworkTheBuiltInConfigurationAndContentServe) {
     EXPECT_EQ(controller.nDataset, 0);
 }
 
+TEST_F(DataStoreTest, AConfiguredTimeOutThatIsNotAPositiveNumberKeepsTheOneInForce) {
+    // No time-out at all would let an unanswered request hold start-up for ever.
+    const char* timeouts[] = {R"("connectionTimeout":"0")", R"("connectionTimeout":"-3")",
+                              R"("connectionTimeout":"soon")", R"("other":"1")"};
+    for (const char* timeout : timeouts) {
+        engine::Log::ClearRecent();
+        prefs->SetString("gamedata_config", std::string(R"({"host":"http://127.0.0.1:1/", )") + timeout + "}");
+        StoreVersion(20);
+        MainController::connectionTimeout = 5;
+        RunInitGameData();
+        EXPECT_EQ(MainController::connectionTimeout, 5) << timeout;
+        EXPECT_TRUE(LoggedStartingWith("Config: connectionTimeout must be a positive number of seconds")) << timeout;
+    }
+}
+
 TEST_F(DataStoreTest, AFailedMiddleDatasetKeepsTheVersionAndTheOthersAreUsedAtOnce) {
     ContentHost host;
     host.List(20, R"({"datasets":["books","notices","styles"],"version":25})");

@@ -144,12 +144,14 @@ TEST_F(DataStoreTest, AConfiguredTimeOutThatIsNotAPositiveNumberKeepsTheOneInFor
                               R"("connectionTimeout":"soon")", R"("other":"1")"};
     for (const char* timeout : timeouts) {
         engine::Log::ClearRecent();
-        prefs->SetString("gamedata_config", std::string(R"({"host":"http://127.0.0.1:1/", )") + timeout + "}");
+        prefs->SetString("gamedata_config",
+                         std::string(R"({"host":"http://127.0.0.1:1/", )") + timeout + "}");
         StoreVersion(20);
         MainController::connectionTimeout = 5;
         RunInitGameData();
         EXPECT_EQ(MainController::connectionTimeout, 5) << timeout;
-        EXPECT_TRUE(LoggedStartingWith("Config: connectionTimeout must be a positive number of seconds")) << timeout;
+        EXPECT_TRUE(LoggedStartingWith("Config: connectionTimeout must be a positive number of seconds"))
+            << timeout;
     }
 }
 

@@ -53,7 +53,7 @@ public:
     void Set(const std::string& propertyKey, bool value);
 
     void RefreshLabel(const std::string& propertyKey);
-    // Registers a label as listening to one exact key (Part of the view binding).
+    // Registers a label of the view binding as listening to one exact key (once per label and key).
     void AddListener(const std::string& propertyKey, const std::shared_ptr<LabelListener>& label);
 
     // The named-property indexer: the record type's own accessor when it has

@@ -204,11 +204,13 @@ NodePtr Model::GetJSON(const std::string& propertyKey) const {
 bool Model::HasKey(const std::string& propertyKey) const {
     if (propertyKey.empty() || !jsonNode) return false;
     long long position = 0;
-    NodePtr node = PositionOf(propertyKey, position) ? jsonNode->At(position) : jsonNode->Get(propertyKey);
+    const bool byPosition = PositionOf(propertyKey, position);
+    NodePtr node = byPosition ? jsonNode->At(position) : jsonNode->Get(propertyKey);
     if (!node) {
-        MainController::exceptionMessage = "Failed to get property value. Returned false. [error = no member at "
-                                           "that position, key = " +
-                                           propertyKey + "]";
+        MainController::exceptionMessage =
+            std::string("Failed to get property value. Returned false. [error = ") +
+            (byPosition ? "no member at that position" : "a plain value has no members") + ", key = " + propertyKey +
+            "]";
         return false;
     }
     return !node->Value().empty();

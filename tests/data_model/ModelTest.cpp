@@ -142,7 +142,12 @@ TEST(ModelRead, HasKeyAndGetJSON) {
     }
     EXPECT_TRUE(MainController::exceptionMessage.empty());
     m.HasKey("99");
-    EXPECT_TRUE(MainController::exceptionMessage.starts_with("Failed to get property value. Returned false. [error = "));
+    EXPECT_EQ(MainController::exceptionMessage,
+              "Failed to get property value. Returned false. [error = no member at that position, key = 99]");
+    Model leaf(engine::json::JsonNode::MakeLeaf("5"));
+    EXPECT_FALSE(leaf.HasKey("a"));
+    EXPECT_EQ(MainController::exceptionMessage,
+              "Failed to get property value. Returned false. [error = a plain value has no members, key = a]");
 
     EXPECT_EQ(m.GetJSON("levels.1")->ToString(), R"({"price":"20"})");
     EXPECT_TRUE(m.GetJSON("styles.s09")->IsAbsent());

@@ -207,10 +207,9 @@ bool Model::HasKey(const std::string& propertyKey) const {
     const bool byPosition = PositionOf(propertyKey, position);
     NodePtr node = byPosition ? jsonNode->At(position) : jsonNode->Get(propertyKey);
     if (!node) {
-        MainController::exceptionMessage =
-            std::string("Failed to get property value. Returned false. [error = ") +
-            (byPosition ? "no member at that position" : "a plain value has no members") + ", key = " + propertyKey +
-            "]";
+        const char* failure = byPosition ? "no member at that position" : "a plain value has no members";
+        MainController::exceptionMessage = std::string("Failed to get property value. Returned false. [error = ") +
+                                           failure + ", key = " + propertyKey + "]";
         return false;
     }
     return !node->Value().empty();

@@ -46,6 +46,13 @@ public:
     // The key of the "profiles" answer that holds the session token.
     static constexpr std::string_view sessionTokenKey = "sessionToken";
 
+    // --- PvP events over Socket.IO at Config::wsUrl() ---
+    static constexpr std::string_view requestBattle = "requestBattle";    // answered by startBattle
+    static constexpr std::string_view startBattle = "startBattle";        // pairs two requesters
+    static constexpr std::string_view sendBattleTurn = "sendBattleTurn";  // forwarded as receiveBattleTurn
+    static constexpr std::string_view receiveBattleTurn = "receiveBattleTurn";
+    static constexpr std::string_view disconnect = "disconnect";  // the connection is lost
+
     static engine::HttpRequest DatasetList(int contentVersion);
     static engine::HttpRequest Dataset(std::string_view name);
     static engine::HttpRequest Timestamp();

@@ -41,8 +41,8 @@ TEST(ServerRequests, PathsGoRightAfterTheHostAndFormsKeepTheTableOrder) {
 namespace {
 
 // The game server in server/ is the reference for the wire format.
-std::string ServerRoutes() {
-    std::ifstream in(TAMARIND_TEST_DATA "/../../server/src/http/app.js");
+std::string ServerSource(const char* file) {
+    std::ifstream in(std::string(TAMARIND_TEST_DATA "/../../server/src/") + file);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -77,7 +77,7 @@ void ExpectServerReadsExactly(const std::string& routes, const Tamarind::Data::F
 }  // namespace
 
 TEST(ServerRequests, TheGameServerServesEveryPathAndReadsExactlyTheFormFieldsSent) {
-    const std::string routes = ServerRoutes();
+    const std::string routes = ServerSource("http/app.js");
     ASSERT_FALSE(routes.empty()) << "server/src/http/app.js not found";
 
     EXPECT_NE(routes.find("app.get('/datasets'"), std::string::npos);
@@ -96,4 +96,14 @@ TEST(ServerRequests, TheGameServerServesEveryPathAndReadsExactlyTheFormFieldsSen
     const size_t profiles = routes.find("post('/profiles',");
     const std::string answer = std::string(ServerRequests::sessionTokenKey) + " });";
     EXPECT_NE(routes.find(answer, profiles), std::string::npos);
+}
+
+TEST(ServerRequests, TheGameServerHandlesThePvpEventsSentAndEmitsThoseListenedTo) {
+    const std::string pvp = ServerSource("pvp/index.js");
+    ASSERT_FALSE(pvp.empty()) << "server/src/pvp/index.js not found";
+    for (std::string_view sent : {ServerRequests::requestBattle, ServerRequests::sendBattleTurn})
+        EXPECT_NE(pvp.find("    " + std::string(sent) + ": on"), std::string::npos) << sent;
+    for (std::string_view received : {ServerRequests::startBattle, ServerRequests::receiveBattleTurn})
+        EXPECT_NE(pvp.find(".emit('" + std::string(received) + "'"), std::string::npos) << received;
+    EXPECT_NE(pvp.find("socket.on('" + std::string(ServerRequests::disconnect) + "'"), std::string::npos);
 }

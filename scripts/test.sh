@@ -9,6 +9,10 @@ jobs=$(nproc)
 
 step() { printf '\n==== %s\n' "$*"; }
 
+# The C++ tests also talk to the real game server, so its dependencies come first.
+step "Game server dependencies"
+bash server/scripts/install.sh
+
 preset=default
 [ "${CI:-}" = "true" ] && preset=ci
 step "C++ build ($preset)"

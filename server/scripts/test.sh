@@ -4,15 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# node-gyp builds better-sqlite3 against the installed Node headers instead of downloading them.
-if [ -z "${npm_config_nodedir:-}" ] && [ -f /usr/include/node/node.h ]; then export npm_config_nodedir=/usr; fi
-# A stamp of the lockfile and Node version lets a repeated local run skip the reinstall.
-stamp="$(node -e 'const c = require("crypto"); process.stdout.write(c.createHash("sha256").update(require("fs").readFileSync("package-lock.json")).update(process.version).digest("hex"))')"
-if [ "$(cat node_modules/.tamarind-stamp 2>/dev/null || true)" != "$stamp" ]; then
-  echo "server tests: npm ci"
-  npm ci --no-audit --no-fund --loglevel=error >/dev/null
-  echo "$stamp" > node_modules/.tamarind-stamp
-fi
+bash scripts/install.sh
 
 WORK=$(mktemp -d /tmp/tamarind-server-test.XXXXXX)
 chmod 711 "$WORK"

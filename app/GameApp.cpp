@@ -25,7 +25,9 @@ GameApp::~GameApp() {
     http_.reset();
 }
 
-void GameApp::RequestQuit() { quitRequested = true; }
+void GameApp::RequestQuit() {
+    quitRequested = true;
+}
 
 void GameApp::SetUpEngine() {
     runtime_ = std::make_shared<engine::Runtime>();
@@ -34,12 +36,13 @@ void GameApp::SetUpEngine() {
     http_ = std::make_shared<engine::HttpClient>(runtime_);
     engine::HttpClient::SetCurrent(http_);
 
-    const uint64_t seed = options_.seed ? *options_.seed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    const uint64_t seed =
+        options_.seed ? *options_.seed : (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     engine::Random::Current().Seed(seed);
     engine::Log::Info("Random seed: {} (replay with --seed {})", seed, seed);
 
-    const std::filesystem::path dataDir =
-        options_.dataDir.empty() ? engine::PreferenceStore::DefaultDataDir() : std::filesystem::path(options_.dataDir);
+    const std::filesystem::path dataDir = options_.dataDir.empty() ? engine::PreferenceStore::DefaultDataDir()
+                                                                   : std::filesystem::path(options_.dataDir);
     engine::PreferenceStore::SetCurrent(
         std::make_shared<engine::PreferenceStore>(dataDir / engine::PreferenceStore::kFileName));
     engine::Log::Info("Preferences: {}", (dataDir / engine::PreferenceStore::kFileName).string());

@@ -85,7 +85,8 @@ bool GameView::ContentReady(std::string& error) {
         size_t records = 0;
         const auto summary = Controller::GameController::ContentSummary();
         for (const auto& entry : summary) records += entry.records;
-        title_->ShowReady(fmt::format("已載入 {} 個資料集，共 {} 項內容。主選單製作中。", summary.size(), records));
+        title_->ShowReady(
+            fmt::format("已載入 {} 個資料集，共 {} 項內容。主選單製作中。", summary.size(), records));
     }
     if (options_.demo) {
         title_.reset();

@@ -11,12 +11,12 @@ namespace Tamarind::App {
 // the table in Options.cpp.
 struct Options {
     bool headless = false;
-    std::optional<uint64_t> seed;   // --seed N: replayable randomness
-    std::string dataDir;            // --data-dir DIR: where the preference store lives
-    bool exitAfterLoad = false;     // --exit-after-load: stop once the content is loaded
-    std::string script;             // --script FILE|-: play an automation script (docs/automation.md)
-    bool demo = false;              // --demo: show the UI toolkit's demonstration screen
-    std::string screenshot;         // --screenshot FILE: write a PNG of the screen, then exit
+    std::optional<uint64_t> seed;  // --seed N: replayable randomness
+    std::string dataDir;           // --data-dir DIR: where the preference store lives
+    bool exitAfterLoad = false;    // --exit-after-load: stop once the content is loaded
+    std::string script;            // --script FILE|-: play an automation script (docs/automation.md)
+    bool demo = false;             // --demo: show the UI toolkit's demonstration screen
+    std::string screenshot;        // --screenshot FILE: write a PNG of the screen, then exit
     bool help = false;
 
     // Answers the options, or nothing with `error` naming the bad argument.

@@ -24,7 +24,9 @@ TitleScreen::~TitleScreen() {
     if (root_ && root_->parent()) root_->parent()->RemoveChild(root_.get());
 }
 
-engine::ui::Node* TitleScreen::Find(const std::string& path) const { return root_->Find(path); }
+engine::ui::Node* TitleScreen::Find(const std::string& path) const {
+    return root_->Find(path);
+}
 
 void TitleScreen::ShowLoading(bool maskVisible, const std::string& progressText) {
     if (auto* mask = Find("Mask")) mask->SetShown(maskVisible);

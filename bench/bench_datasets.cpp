@@ -137,8 +137,10 @@ void BM_TypedReadByDottedPath(benchmark::State& state) {
                             : state.range(0) == 1 ? "conditions.0.variable.key"
                                                   : "weight";
     for (auto _ : state) {
-        if (asText) benchmark::DoNotOptimize(record.Get<std::string>(key));
-        else benchmark::DoNotOptimize(record.Get<int>(key));
+        if (asText)
+            benchmark::DoNotOptimize(record.Get<std::string>(key));
+        else
+            benchmark::DoNotOptimize(record.Get<int>(key));
     }
     state.SetLabel((asText ? "text " : "int ") + key);
 }

@@ -23,7 +23,9 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
+CURLM* Multi(void* m) {
+    return static_cast<CURLM*>(m);
+}
 }  // namespace
 
 struct HttpClient::Transfer {
@@ -75,7 +77,9 @@ HttpClient& HttpClient::Current() {
     return *slot;
 }
 
-void HttpClient::SetCurrent(std::shared_ptr<HttpClient> client) { Slot() = std::move(client); }
+void HttpClient::SetCurrent(std::shared_ptr<HttpClient> client) {
+    Slot() = std::move(client);
+}
 
 HttpClient::RequestId HttpClient::Send(HttpRequest request, std::function<void(HttpResponse)> done) {
     const RequestId id = nextId_++;
@@ -164,7 +168,7 @@ void HttpClient::Poll() {
         r.body = std::move(t.body);
         const CURLcode code = msg->data.result;
         if (code != CURLE_OK) {
-            r.error = t.tooLarge ? fmt::format("Response larger than {} bytes", kMaxBodyBytes)
+            r.error = t.tooLarge         ? fmt::format("Response larger than {} bytes", kMaxBodyBytes)
                       : t.errorBuffer[0] ? std::string(t.errorBuffer)
                                          : std::string(curl_easy_strerror(code));
         } else if (r.status < 200 || r.status >= 300) {

@@ -8,8 +8,12 @@ constexpr size_t kIndexThreshold = 16;
 const std::string kEmpty;
 }  // namespace
 
-NodePtr JsonNode::MakeObject() { return std::make_shared<JsonNode>(Key{}, Kind::Object); }
-NodePtr JsonNode::MakeArray() { return std::make_shared<JsonNode>(Key{}, Kind::Array); }
+NodePtr JsonNode::MakeObject() {
+    return std::make_shared<JsonNode>(Key{}, Kind::Object);
+}
+NodePtr JsonNode::MakeArray() {
+    return std::make_shared<JsonNode>(Key{}, Kind::Array);
+}
 
 NodePtr JsonNode::MakeLeaf(std::string text) {
     auto node = std::make_shared<JsonNode>(Key{}, Kind::Leaf);
@@ -25,7 +29,9 @@ NodePtr JsonNode::MakeAbsent(NodePtr parent, std::string key, bool inArray) {
     return node;
 }
 
-const std::string& JsonNode::Value() const { return kind_ == Kind::Leaf ? text_ : kEmpty; }
+const std::string& JsonNode::Value() const {
+    return kind_ == Kind::Leaf ? text_ : kEmpty;
+}
 
 size_t JsonNode::Count() const {
     return (kind_ == Kind::Object || kind_ == Kind::Array) ? members_.size() : 0;
@@ -167,13 +173,27 @@ void AppendQuoted(std::string& out, std::string_view text) {
     out.push_back('"');
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -230,8 +250,10 @@ std::string JsonNode::ToString() const {
 
 NodePtr JsonNode::Clone() const {
     switch (kind_) {
-        case Kind::Leaf: return MakeLeaf(text_);
-        case Kind::Absent: return MakeLeaf(std::string());
+        case Kind::Leaf:
+            return MakeLeaf(text_);
+        case Kind::Absent:
+            return MakeLeaf(std::string());
         case Kind::Object:
         case Kind::Array: {
             auto copy = std::make_shared<JsonNode>(Key{}, kind_);

@@ -85,9 +85,9 @@ private:
     void RebuildIndex();
 
     Kind kind_;
-    std::string text_;                                     // leaf value
-    std::vector<std::pair<std::string, NodePtr>> members_; // objects (ordered); arrays use .second only
-    std::unordered_map<std::string, size_t> index_;        // name -> position, for large objects only
+    std::string text_;                                      // leaf value
+    std::vector<std::pair<std::string, NodePtr>> members_;  // objects (ordered); arrays use .second only
+    std::unordered_map<std::string, size_t> index_;         // name -> position, for large objects only
 
     // Placeholders remember where they would go.
     NodePtr parent_;

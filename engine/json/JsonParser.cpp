@@ -17,7 +17,9 @@ public:
 
     bool Null() { return Leaf("null"); }
     bool Bool(bool b) { return Leaf(b ? "true" : "false"); }
-    bool RawNumber(const char* str, rapidjson::SizeType length, bool) { return Leaf(std::string(str, length)); }
+    bool RawNumber(const char* str, rapidjson::SizeType length, bool) {
+        return Leaf(std::string(str, length));
+    }
     bool String(const char* str, rapidjson::SizeType length, bool) { return Leaf(std::string(str, length)); }
     bool Key(const char* str, rapidjson::SizeType length, bool) {
         key_.assign(str, length);
@@ -88,8 +90,9 @@ NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limit
     ParseError local;
     ParseError& err = error ? *error : local;
     if (text.size() > limits.maxBytes) {
-        err = {1, 1, "document of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
-                         std::to_string(limits.maxBytes)};
+        err = {1, 1,
+               "document of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
+                   std::to_string(limits.maxBytes)};
         return nullptr;
     }
     // The stream reads a NUL byte as the end of input; JSON never allows one.
@@ -98,8 +101,8 @@ NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limit
         err.message = "unexpected NUL byte";
         return nullptr;
     }
-    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag |
-                                rapidjson::kParseIterativeFlag;
+    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag |
+                                rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
     rapidjson::MemoryStream stream(text.data(), text.size());
     TreeBuilder builder(limits.maxDepth);
     rapidjson::Reader reader;

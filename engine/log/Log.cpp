@@ -41,8 +41,12 @@ void Push(Log::Level level, std::string text) {
 }
 }  // namespace
 
-void Log::Info(std::string text) { Push(Level::Info, std::move(text)); }
-void Log::Error(std::string text) { Push(Level::Error, std::move(text)); }
+void Log::Info(std::string text) {
+    Push(Level::Info, std::move(text));
+}
+void Log::Error(std::string text) {
+    Push(Level::Error, std::move(text));
+}
 
 std::vector<Log::Line> Log::Recent() {
     Ring& ring = TheRing();
@@ -56,6 +60,8 @@ void Log::ClearRecent() {
     ring.lines.clear();
 }
 
-void Log::SetEcho(bool echo) { gEcho.store(echo); }
+void Log::SetEcho(bool echo) {
+    gEcho.store(echo);
+}
 
 }  // namespace engine

@@ -59,9 +59,10 @@ struct PreferenceStore::Impl {
         sqlite3_busy_timeout(db, 2000);
         // quick_check reads every page, so a damaged file is found here, not mid-game.
         bool ok = Exec("PRAGMA journal_mode=WAL", &error) && Exec("PRAGMA synchronous=FULL", &error) &&
-                  Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
-                       "value BLOB)",
-                       &error);
+                  Exec(
+                      "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
+                      "value BLOB)",
+                      &error);
         if (ok) {
             sqlite3_stmt* check = nullptr;
             ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
@@ -97,8 +98,9 @@ struct PreferenceStore::Impl {
         if (sqlite3_step(get) == SQLITE_ROW) {
             const void* blob = sqlite3_column_blob(get, 1);
             int size = sqlite3_column_bytes(get, 1);
-            result.emplace(sqlite3_column_int(get, 0),
-                           blob ? std::string(static_cast<const char*>(blob), static_cast<size_t>(size)) : "");
+            result.emplace(
+                sqlite3_column_int(get, 0),
+                blob ? std::string(static_cast<const char*>(blob), static_cast<size_t>(size)) : "");
         }
         sqlite3_reset(get);
         return result;
@@ -111,16 +113,19 @@ struct PreferenceStore::Impl {
         sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(put, 2, type);
         sqlite3_bind_blob(put, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(put) != SQLITE_DONE) Log::Error("Preferences: cannot store {}: {}", key, sqlite3_errmsg(db));
+        if (sqlite3_step(put) != SQLITE_DONE)
+            Log::Error("Preferences: cannot store {}: {}", key, sqlite3_errmsg(db));
         sqlite3_reset(put);
     }
 };
 
 PreferenceStore::PreferenceStore() : impl_(std::make_unique<Impl>()) {
-    if (auto error = impl_->Open(":memory:")) Log::Error("Preferences: cannot open an in-memory store: {}", *error);
+    if (auto error = impl_->Open(":memory:"))
+        Log::Error("Preferences: cannot open an in-memory store: {}", *error);
 }
 
-PreferenceStore::PreferenceStore(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()), file_(file) {
+PreferenceStore::PreferenceStore(const std::filesystem::path& file)
+    : impl_(std::make_unique<Impl>()), file_(file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     auto error = impl_->Open(file.string());
@@ -136,8 +141,8 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file) : impl_(std:
         std::filesystem::rename(file.string() + suffix, aside.string() + suffix, ignored);
     }
     recoveredFrom_ = aside.string();
-    Log::Error("Preferences: {} could not be opened ({}); moved it to {} and started a fresh store", file.string(),
-               *error, aside.string());
+    Log::Error("Preferences: {} could not be opened ({}); moved it to {} and started a fresh store",
+               file.string(), *error, aside.string());
     if (auto again = impl_->Open(file.string())) {
         Log::Error("Preferences: cannot create {} ({}); using an in-memory store", file.string(), *again);
         impl_->Open(":memory:");
@@ -152,16 +157,21 @@ PreferenceStore& PreferenceStore::Current() {
     return *slot;
 }
 
-void PreferenceStore::SetCurrent(std::shared_ptr<PreferenceStore> store) { Slot() = std::move(store); }
+void PreferenceStore::SetCurrent(std::shared_ptr<PreferenceStore> store) {
+    Slot() = std::move(store);
+}
 
 std::filesystem::path PreferenceStore::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tamarind";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "tamarind";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "tamarind";
     return std::filesystem::current_path() / "tamarind-data";
 }
 
-bool PreferenceStore::HasKey(const std::string& key) const { return impl_->Read(key).has_value(); }
+bool PreferenceStore::HasKey(const std::string& key) const {
+    return impl_->Read(key).has_value();
+}
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
     auto v = impl_->Read(key);
@@ -180,8 +190,12 @@ float PreferenceStore::GetFloat(const std::string& key, float defaultValue) cons
     return std::strtof(v->second.c_str(), nullptr);
 }
 
-void PreferenceStore::SetString(const std::string& key, const std::string& value) { impl_->Write(key, kText, value); }
-void PreferenceStore::SetInt(const std::string& key, int value) { impl_->Write(key, kInt, std::to_string(value)); }
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    impl_->Write(key, kText, value);
+}
+void PreferenceStore::SetInt(const std::string& key, int value) {
+    impl_->Write(key, kInt, std::to_string(value));
+}
 void PreferenceStore::SetFloat(const std::string& key, float value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));

@@ -38,10 +38,16 @@ Resources& Resources::Current() {
     return *slot;
 }
 
-void Resources::SetCurrent(std::shared_ptr<Resources> resources) { Slot() = std::move(resources); }
+void Resources::SetCurrent(std::shared_ptr<Resources> resources) {
+    Slot() = std::move(resources);
+}
 
-std::filesystem::path Resources::DefaultContentRoot() { return Find("content"); }
-std::filesystem::path Resources::AssetsRoot() { return Find("assets"); }
+std::filesystem::path Resources::DefaultContentRoot() {
+    return Find("content");
+}
+std::filesystem::path Resources::AssetsRoot() {
+    return Find("assets");
+}
 
 std::optional<std::string> Resources::ReadText(const std::string& name) const {
     // Names are ours (dataset names), but never let one climb out of the root.

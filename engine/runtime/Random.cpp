@@ -15,12 +15,18 @@ uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
-Random::Random(uint64_t seed) { Seed(seed); }
+Random::Random(uint64_t seed) {
+    Seed(seed);
+}
 
-Random& Random::Current() { return *Slot(); }
+Random& Random::Current() {
+    return *Slot();
+}
 void Random::SetCurrent(std::shared_ptr<Random> random) {
     if (random) Slot() = std::move(random);
 }
@@ -53,7 +59,9 @@ int Random::Range(int minInclusive, int maxInclusive) {
     return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(x % span));
 }
 
-double Random::Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+double Random::Unit() {
+    return static_cast<double>(Next() >> 11) * 0x1.0p-53;
+}
 
 int Random::WeightedIndex(const std::vector<int>& weights) {
     long long total = 0;

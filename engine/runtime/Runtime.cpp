@@ -35,7 +35,9 @@ Runtime::~Runtime() {
     flows.clear();
 }
 
-Runtime& Runtime::Current() { return *CurrentShared(); }
+Runtime& Runtime::Current() {
+    return *CurrentShared();
+}
 
 std::shared_ptr<Runtime> Runtime::CurrentShared() {
     auto& slot = Slot();
@@ -43,7 +45,9 @@ std::shared_ptr<Runtime> Runtime::CurrentShared() {
     return slot;
 }
 
-void Runtime::SetCurrent(std::shared_ptr<Runtime> runtime) { Slot() = std::move(runtime); }
+void Runtime::SetCurrent(std::shared_ptr<Runtime> runtime) {
+    Slot() = std::move(runtime);
+}
 
 void Runtime::RunFrame(double dt) {
     if (!(dt > 0)) dt = 0;  // also catches NaN

@@ -21,8 +21,8 @@ struct Flow {
     Runtime* runtime = nullptr;
     Owner owner = nullptr;
     uint64_t id = 0;
-    int resuming = 0;       // > 0 while its code is on the stack
-    bool stopped = false;   // ended by its owner; destroyed once it suspends
+    int resuming = 0;      // > 0 while its code is on the stack
+    bool stopped = false;  // ended by its owner; destroyed once it suspends
 };
 
 namespace detail {

@@ -18,7 +18,9 @@ constexpr std::array<int8_t, 256> MakeTable() {
 }
 constexpr auto kTable = MakeTable();
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::optional<std::string> Fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -38,7 +40,8 @@ std::optional<std::string> DecodeBase64(std::string_view encoded, std::string* e
         if (IsBlank(c)) continue;
         if (ended) return Fail(error, fmt::format("Invalid base64: data after the padding at offset {}", i));
         if (c == '=') {
-            if (filled < 2) return Fail(error, fmt::format("Invalid base64: misplaced padding at offset {}", i));
+            if (filled < 2)
+                return Fail(error, fmt::format("Invalid base64: misplaced padding at offset {}", i));
             ++padding;
         } else {
             const int v = kTable[static_cast<unsigned char>(c)];
@@ -48,7 +51,8 @@ std::optional<std::string> DecodeBase64(std::string_view encoded, std::string* e
                                        ? fmt::format("Invalid base64 character '{}' at offset {}", c, i)
                                        : fmt::format("Invalid base64 byte 0x{:02X} at offset {}", byte, i));
             }
-            if (padding) return Fail(error, fmt::format("Invalid base64: data after the padding at offset {}", i));
+            if (padding)
+                return Fail(error, fmt::format("Invalid base64: data after the padding at offset {}", i));
             quad |= static_cast<uint32_t>(v) << (18 - 6 * filled);
         }
         if (++filled == 4) {
@@ -61,8 +65,7 @@ std::optional<std::string> DecodeBase64(std::string_view encoded, std::string* e
             padding = 0;
         }
     }
-    if (filled != 0)
-        return Fail(error, fmt::format("Invalid base64 length: {} symbols left over", filled));
+    if (filled != 0) return Fail(error, fmt::format("Invalid base64 length: {} symbols left over", filled));
     return out;
 }
 

@@ -19,7 +19,9 @@ std::string GroupDigits(std::string text) {
 }
 }  // namespace
 
-std::string Grouped(int64_t value) { return GroupDigits(fmt::format("{}", value)); }
+std::string Grouped(int64_t value) {
+    return GroupDigits(fmt::format("{}", value));
+}
 
 std::string Grouped(double value, int decimals) {
     if (!std::isfinite(value)) return fmt::format("{}", value);
@@ -29,7 +31,9 @@ std::string Grouped(double value, int decimals) {
     return GroupDigits(std::move(text));
 }
 
-std::string Signed(int64_t value) { return value > 0 ? fmt::format("+{}", value) : fmt::format("{}", value); }
+std::string Signed(int64_t value) {
+    return value > 0 ? fmt::format("+{}", value) : fmt::format("{}", value);
+}
 
 std::string ZeroPadded(int64_t value, int width) {
     if (width < 1) width = 1;

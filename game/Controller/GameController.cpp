@@ -15,9 +15,9 @@
 
 namespace Tamarind::Controller {
 
+using Data::ServerRequests;
 using engine::Log;
 using engine::Task;
-using Data::ServerRequests;
 
 namespace {
 
@@ -26,7 +26,9 @@ constexpr const char* kVersionKey = "gamedata_version";
 constexpr int kBuiltInContentVersion = 20;
 constexpr size_t kMaxLoggedNameLength = 64;
 
-std::string CacheKey(std::string_view dataset) { return "gamedata_" + std::string(dataset); }
+std::string CacheKey(std::string_view dataset) {
+    return "gamedata_" + std::string(dataset);
+}
 
 // A host-chosen name, quoted and cut short so that a log line stays one readable line.
 std::string Quoted(std::string_view name) {
@@ -41,17 +43,35 @@ bool IsNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
+engine::PreferenceStore& Prefs() {
+    return engine::PreferenceStore::Current();
+}
 
 }  // namespace
 
 const std::vector<std::string>& GameController::ContentDatasets() {
-    static const std::vector<std::string> names{
-        "books",    "challenges",  "chapters",    "characters",           "contests",
-        "districts", "endings",    "entertainments", "episodes",          "equipments",
-        "foundations", "incidents_assessment", "incidents_challenge", "incidents_field", "incidents",
-        "notices",  "npcs",        "spells",      "styles",               "tasks",
-        "titles",   "workPositions"};
+    static const std::vector<std::string> names{"books",
+                                                "challenges",
+                                                "chapters",
+                                                "characters",
+                                                "contests",
+                                                "districts",
+                                                "endings",
+                                                "entertainments",
+                                                "episodes",
+                                                "equipments",
+                                                "foundations",
+                                                "incidents_assessment",
+                                                "incidents_challenge",
+                                                "incidents_field",
+                                                "incidents",
+                                                "notices",
+                                                "npcs",
+                                                "spells",
+                                                "styles",
+                                                "tasks",
+                                                "titles",
+                                                "workPositions"};
     return names;
 }
 

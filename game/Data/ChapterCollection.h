@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/Data/Collection.h"
 #include "game/Data/Chapter.h"
+#include "game/Data/Collection.h"
 
 namespace Tamarind::Data {
 

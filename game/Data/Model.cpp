@@ -19,7 +19,9 @@ using Controller::MainController;
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -71,8 +73,9 @@ NodePtr Walk(const NodePtr& root, std::string_view key, std::string& failure) {
 }
 
 void RecordReadFailure(const std::string& failure, const std::string& key, const char* rendered) {
-    MainController::exceptionMessage = "Failed to get property value. Returned type's default value. [error = " +
-                                       failure + ", key = " + key + ", default = " + rendered + "]";
+    MainController::exceptionMessage =
+        "Failed to get property value. Returned type's default value. [error = " + failure +
+        ", key = " + key + ", default = " + rendered + "]";
 }
 
 template <typename T>
@@ -186,7 +189,8 @@ void Model::Init() {
     }
     engine::json::ParseError error;
     jsonNode = engine::json::Parse(*builtIn, &error);
-    if (!jsonNode) engine::Log::Error("Dataset {}: built-in Data/{}.json:{}", dataset, dataset, error.ToString());
+    if (!jsonNode)
+        engine::Log::Error("Dataset {}: built-in Data/{}.json:{}", dataset, dataset, error.ToString());
 }
 
 NodePtr Model::GetJSON(const std::string& propertyKey) const {
@@ -208,8 +212,9 @@ bool Model::HasKey(const std::string& propertyKey) const {
     NodePtr node = byPosition ? jsonNode->At(position) : jsonNode->Get(propertyKey);
     if (!node) {
         const char* failure = byPosition ? "no member at that position" : "a plain value has no members";
-        MainController::exceptionMessage = std::string("Failed to get property value. Returned false. [error = ") +
-                                           failure + ", key = " + propertyKey + "]";
+        MainController::exceptionMessage =
+            std::string("Failed to get property value. Returned false. [error = ") + failure +
+            ", key = " + propertyKey + "]";
         return false;
     }
     return !node->Value().empty();
@@ -227,7 +232,8 @@ T Model::Get(const std::string& propertyKey) const {
     T value{};
     if (!Convert(node->Value(), value)) {
         if constexpr (!std::is_same_v<T, std::string>) {
-            RecordReadFailure("'" + node->Value() + "' is not " + TypeName<T>(), propertyKey, RenderedDefault<T>());
+            RecordReadFailure("'" + node->Value() + "' is not " + TypeName<T>(), propertyKey,
+                              RenderedDefault<T>());
         }
         return T{};
     }
@@ -272,7 +278,9 @@ void Model::Set(const std::string& propertyKey, const std::string& value) {
     RefreshLabel(propertyKey);
 }
 
-void Model::Set(const std::string& propertyKey, int value) { Set(propertyKey, std::to_string(value)); }
+void Model::Set(const std::string& propertyKey, int value) {
+    Set(propertyKey, std::to_string(value));
+}
 void Model::Set(const std::string& propertyKey, bool value) {
     Set(propertyKey, std::string(value ? "True" : "False"));
 }
@@ -285,7 +293,8 @@ void Model::RefreshLabel(const std::string& propertyKey) {
     for (auto& weak : labels)
         if (auto label = weak.lock()) label->Refresh();
     auto& live = listenedLabels[propertyKey];
-    live.erase(std::remove_if(live.begin(), live.end(), [](const auto& w) { return w.expired(); }), live.end());
+    live.erase(std::remove_if(live.begin(), live.end(), [](const auto& w) { return w.expired(); }),
+               live.end());
 }
 
 void Model::AddListener(const std::string& propertyKey, const std::shared_ptr<LabelListener>& label) {

@@ -74,7 +74,9 @@ void Player::Save() {
 
 // ---- the notice rule ----
 
-std::string Player::SignedDifference(int64_t difference) { return engine::text::Signed(difference); }
+std::string Player::SignedDifference(int64_t difference) {
+    return engine::text::Signed(difference);
+}
 
 int Player::Bound(int64_t value, int lo, int hi) {
     return static_cast<int>(std::max<int64_t>(lo, std::min<int64_t>(value, hi)));
@@ -99,7 +101,9 @@ void Player::WriteNoticed(const char* key, int oldValue, int newValue, const cha
 
 // ---- identity ----
 
-std::string Player::id() const { return Get<std::string>("id"); }
+std::string Player::id() const {
+    return Get<std::string>("id");
+}
 
 std::string Player::name() const {
     std::string stored = Get<std::string>("name");
@@ -118,31 +122,69 @@ std::string Player::title() const {
     return held ? held->name() : std::string();
 }
 
-bool Player::isNPC() const { return Get<bool>("isNPC"); }
-int Player::ai() const { return Get<int>("ai"); }
+bool Player::isNPC() const {
+    return Get<bool>("isNPC");
+}
+int Player::ai() const {
+    return Get<int>("ai");
+}
 
 std::string Player::sprite() const {
     std::string stored = Get<std::string>("sprite");
     if (!stored.empty()) return stored;
     return isNPC() ? kNpcSprite : kPlayerSprite;
 }
-void Player::SetSprite(const std::string& value) { Set("sprite", value); }
+void Player::SetSprite(const std::string& value) {
+    Set("sprite", value);
+}
 
-std::string Player::socketId() const { return Get<std::string>("socketId"); }
-void Player::SetSocketId(const std::string& value) { Set("socketId", value); }
-int Player::saveIndex() const { return Get<int>("saveIndex"); }
-void Player::SetSaveIndex(int value) { Set("saveIndex", value); }
-bool Player::endless() const { return Get<bool>("endless"); }
-void Player::SetEndless(bool value) { Set("endless", value); }
-bool Player::completed() const { return Get<bool>("completed"); }
-void Player::SetCompleted(bool value) { Set("completed", value); }
-std::string Player::bundleVersion() const { return Get<std::string>("bundleVersion"); }
-void Player::SetBundleVersion(const std::string& value) { Set("bundleVersion", value); }
-int Player::dataVersion() const { return Get<int>("dataVersion"); }
-void Player::SetDataVersion(int value) { Set("dataVersion", value); }
-int Player::time() const { return Get<int>("time"); }
-void Player::SetTime(int value) { Set("time", value); }
-int Player::serverTime() const { return Get<int>("serverTime"); }
-void Player::SetServerTime(int value) { Set("serverTime", value); }
+std::string Player::socketId() const {
+    return Get<std::string>("socketId");
+}
+void Player::SetSocketId(const std::string& value) {
+    Set("socketId", value);
+}
+int Player::saveIndex() const {
+    return Get<int>("saveIndex");
+}
+void Player::SetSaveIndex(int value) {
+    Set("saveIndex", value);
+}
+bool Player::endless() const {
+    return Get<bool>("endless");
+}
+void Player::SetEndless(bool value) {
+    Set("endless", value);
+}
+bool Player::completed() const {
+    return Get<bool>("completed");
+}
+void Player::SetCompleted(bool value) {
+    Set("completed", value);
+}
+std::string Player::bundleVersion() const {
+    return Get<std::string>("bundleVersion");
+}
+void Player::SetBundleVersion(const std::string& value) {
+    Set("bundleVersion", value);
+}
+int Player::dataVersion() const {
+    return Get<int>("dataVersion");
+}
+void Player::SetDataVersion(int value) {
+    Set("dataVersion", value);
+}
+int Player::time() const {
+    return Get<int>("time");
+}
+void Player::SetTime(int value) {
+    Set("time", value);
+}
+int Player::serverTime() const {
+    return Get<int>("serverTime");
+}
+void Player::SetServerTime(int value) {
+    Set("serverTime", value);
+}
 
 }  // namespace Tamarind::Data

@@ -4,6 +4,9 @@
 // so that each attribute's bounds read as a table. Included only by Player's
 // own source files, which #undef them at their end.
 
+// One line per accessor reads better than the formatter's layout.
+// clang-format off
+
 // Stored as it is written.
 #define TAMARIND_PLAIN(name, Name)                       \
     int Player::name() const { return Get<int>(#name); } \
@@ -22,3 +25,5 @@
 // Read only.
 #define TAMARIND_STORED(name) \
     int Player::name() const { return Get<int>(#name); }
+
+// clang-format on

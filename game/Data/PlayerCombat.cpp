@@ -16,8 +16,12 @@ constexpr int kBaseMax = 9999;
 // attackBase and tackleBase store up to 9999 but read at most this.
 constexpr int kReadLimit = 999;
 
-std::string Signed(int64_t d) { return Player::SignedDifference(d); }
-int64_t Rate(const char* propertyKey) { return PlayerContent::FoundationRate(propertyKey); }
+std::string Signed(int64_t d) {
+    return Player::SignedDifference(d);
+}
+int64_t Rate(const char* propertyKey) {
+    return PlayerContent::FoundationRate(propertyKey);
+}
 }  // namespace
 
 // ---- foundation levels ----
@@ -39,9 +43,13 @@ TAMARIND_BOUNDED(coreQuicknessMax, CoreQuicknessMax, 0, 20)
 TAMARIND_BOUNDED(coreSensitivityMax, CoreSensitivityMax, 0, 20)
 
 // The weapon levels: clamped 1...10 on write, and never below 1 on read.
-#define TAMARIND_WEAPON(name, Name)                                    \
-    int Player::name() const { return std::max(1, Get<int>(#name)); } \
-    void Player::Set##Name(int value) { Set(#name, Bound(value, 1, 10)); }
+#define TAMARIND_WEAPON(name, Name)          \
+    int Player::name() const {               \
+        return std::max(1, Get<int>(#name)); \
+    }                                        \
+    void Player::Set##Name(int value) {      \
+        Set(#name, Bound(value, 1, 10));     \
+    }
 TAMARIND_WEAPON(coreFist, CoreFist)
 TAMARIND_WEAPON(coreFinger, CoreFinger)
 TAMARIND_WEAPON(coreKick, CoreKick)
@@ -57,13 +65,17 @@ TAMARIND_NOTICED(healthBase, HealthBase, 0, kBaseMax, Signed)
 TAMARIND_NOTICED(manaBase, ManaBase, 0, kBaseMax, Signed)
 
 // The notices of the read-limited bases compare the limited values.
-int Player::attackBase() const { return std::min(kReadLimit, Get<int>("attackBase")); }
+int Player::attackBase() const {
+    return std::min(kReadLimit, Get<int>("attackBase"));
+}
 void Player::SetAttackBase(int value) {
     const int stored = Bound(value, 0, kBaseMax);
     Announce("attackBase", attackBase(), std::min(kReadLimit, stored), Signed);
     Set("attackBase", stored);
 }
-int Player::tackleBase() const { return std::min(kReadLimit, Get<int>("tackleBase")); }
+int Player::tackleBase() const {
+    return std::min(kReadLimit, Get<int>("tackleBase"));
+}
 void Player::SetTackleBase(int value) {
     const int stored = Bound(value, 0, kBaseMax);
     Announce("tackleBase", tackleBase(), std::min(kReadLimit, stored), Signed);
@@ -94,7 +106,9 @@ int Player::healthMax() const {
     return Saturate(std::min<int64_t>(value, kBaseMax));
 }
 
-int Player::healthLost() const { return Saturate(int64_t{healthMax()} - health()); }
+int Player::healthLost() const {
+    return Saturate(int64_t{healthMax()} - health());
+}
 
 int Player::manaMax() const {
     const int64_t value = int64_t{manaBase()} + int64_t{mind()} * 20 +
@@ -125,7 +139,9 @@ int Player::dodge() const {
 int Player::hitrate() const {
     return Saturate(int64_t{luck()} + int64_t{coreSensitivity()} * Rate("coreSensitivity") + hitrateBase());
 }
-int Player::explode() const { return Saturate(int64_t{strength()} + explodeBase() + 120); }
+int Player::explode() const {
+    return Saturate(int64_t{strength()} + explodeBase() + 120);
+}
 int Player::tackle() const {
     return Saturate(int64_t{tackleBase()} + int64_t{speed()} * 5 +
                     int64_t{coreTackle()} * Rate("coreTackle"));
@@ -133,17 +149,29 @@ int Player::tackle() const {
 
 // ---- current values in battle ----
 
-int Player::attackCurrent() const { return Bound(int64_t{attack()} + attackExtra, 1, kBaseMax); }
+int Player::attackCurrent() const {
+    return Bound(int64_t{attack()} + attackExtra, 1, kBaseMax);
+}
 // Percent of damage taken: lower is stronger, and never below a quarter.
-int Player::defenseCurrent() const { return Bound(int64_t{100} - defense() - defenseExtra, 25, 100); }
-int Player::shieldCurrent() const { return Bound(int64_t{100} - shield() - shieldExtra, 25, 100); }
-int Player::dodgeCurrent() const { return Saturate(int64_t{dodge()} + dodgeExtra); }
-int Player::hitrateCurrent() const { return Saturate(int64_t{hitrate()} + hitrateExtra); }
+int Player::defenseCurrent() const {
+    return Bound(int64_t{100} - defense() - defenseExtra, 25, 100);
+}
+int Player::shieldCurrent() const {
+    return Bound(int64_t{100} - shield() - shieldExtra, 25, 100);
+}
+int Player::dodgeCurrent() const {
+    return Saturate(int64_t{dodge()} + dodgeExtra);
+}
+int Player::hitrateCurrent() const {
+    return Saturate(int64_t{hitrate()} + hitrateExtra);
+}
 
 // ---- health and mana ----
 
 // A lowered maximum lowers what reads, not what is stored.
-int Player::health() const { return Bound(Get<int>("health"), 0, healthMax()); }
+int Player::health() const {
+    return Bound(Get<int>("health"), 0, healthMax());
+}
 void Player::SetHealth(int value) {
     const int old = health();
     const int clamped = Bound(value, 0, healthMax());
@@ -151,7 +179,9 @@ void Player::SetHealth(int value) {
     if (Attached()) PlayerHooks::Current().UpdateHealthBar(clamped - old);
 }
 
-int Player::mana() const { return Bound(Get<int>("mana"), 0, manaMax()); }
+int Player::mana() const {
+    return Bound(Get<int>("mana"), 0, manaMax());
+}
 void Player::SetMana(int value) {
     Set("mana", Bound(value, 0, manaMax()));
     if (Attached()) PlayerHooks::Current().RefreshManaBar();

@@ -15,7 +15,9 @@ std::shared_ptr<PlayerHooks>& Slot() {
 }
 }  // namespace
 
-PlayerHooks& PlayerHooks::Current() { return *Slot(); }
+PlayerHooks& PlayerHooks::Current() {
+    return *Slot();
+}
 
 void PlayerHooks::SetCurrent(std::shared_ptr<PlayerHooks> hooks) {
     Slot() = hooks ? std::move(hooks) : std::make_shared<PlayerHooks>();

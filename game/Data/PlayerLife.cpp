@@ -15,12 +15,24 @@ namespace {
 constexpr int kMoneyMax = 999999999;
 constexpr const char* kEnergyPreference = "energy";
 
-std::string Signed(int64_t d) { return Player::SignedDifference(d); }
-std::string BetterWorse(int64_t d) { return d > 0 ? "變好了" : "變壞了"; }
-std::string RecoveredWorse(int64_t d) { return d > 0 ? "恢復了" : "變差了"; }
-std::string MoreLess(int64_t d) { return d > 0 ? "增加了" : "減少了"; }
-std::string RaisedLowered(int64_t d) { return d > 0 ? "提升了" : "降低了"; }
-std::string WorkExperienceWording(int64_t d) { return d > 0 ? "提升了 (" + Signed(d) + ")" : "減少了"; }
+std::string Signed(int64_t d) {
+    return Player::SignedDifference(d);
+}
+std::string BetterWorse(int64_t d) {
+    return d > 0 ? "變好了" : "變壞了";
+}
+std::string RecoveredWorse(int64_t d) {
+    return d > 0 ? "恢復了" : "變差了";
+}
+std::string MoreLess(int64_t d) {
+    return d > 0 ? "增加了" : "減少了";
+}
+std::string RaisedLowered(int64_t d) {
+    return d > 0 ? "提升了" : "降低了";
+}
+std::string WorkExperienceWording(int64_t d) {
+    return d > 0 ? "提升了 (" + Signed(d) + ")" : "減少了";
+}
 }  // namespace
 
 // ---- calendar and day counters ----
@@ -43,23 +55,47 @@ TAMARIND_PLAIN(lastOfficeLeaveFailDay, LastOfficeLeaveFailDay)
 TAMARIND_PLAIN(workAssessmentFailureCount, WorkAssessmentFailureCount)
 TAMARIND_PLAIN(officeLeaveFailureCount, OfficeLeaveFailureCount)
 
-std::string Player::lastIncidentId() const { return Get<std::string>("lastIncidentId"); }
-void Player::SetLastIncidentId(const std::string& value) { Set("lastIncidentId", value); }
-std::string Player::lastStoryId() const { return Get<std::string>("lastStoryId"); }
-void Player::SetLastStoryId(const std::string& value) { Set("lastStoryId", value); }
+std::string Player::lastIncidentId() const {
+    return Get<std::string>("lastIncidentId");
+}
+void Player::SetLastIncidentId(const std::string& value) {
+    Set("lastIncidentId", value);
+}
+std::string Player::lastStoryId() const {
+    return Get<std::string>("lastStoryId");
+}
+void Player::SetLastStoryId(const std::string& value) {
+    Set("lastStoryId", value);
+}
 
 // 64-bit so that a corrupt stored day cannot overflow.
-int Player::dayOfWeek() const { return static_cast<int>((int64_t{day()} + 2) % 7); }
-int Player::dayOfMonth() const { return static_cast<int>((int64_t{day()} - 1) % 30 + 1); }
-int Player::dayOfYear() const { return static_cast<int>((int64_t{day()} - 1) % 360 + 1); }
-int Player::week() const { return static_cast<int>((int64_t{day()} + 1) / 7 + 1); }
-int Player::month() const { return static_cast<int>(((int64_t{day()} - 1) / 30 + 8) % 12 + 1); }
-int Player::year() const { return static_cast<int>((int64_t{day()} + 239) / 360 + 1); }
+int Player::dayOfWeek() const {
+    return static_cast<int>((int64_t{day()} + 2) % 7);
+}
+int Player::dayOfMonth() const {
+    return static_cast<int>((int64_t{day()} - 1) % 30 + 1);
+}
+int Player::dayOfYear() const {
+    return static_cast<int>((int64_t{day()} - 1) % 360 + 1);
+}
+int Player::week() const {
+    return static_cast<int>((int64_t{day()} + 1) / 7 + 1);
+}
+int Player::month() const {
+    return static_cast<int>(((int64_t{day()} - 1) / 30 + 8) % 12 + 1);
+}
+int Player::year() const {
+    return static_cast<int>((int64_t{day()} + 239) / 360 + 1);
+}
 
 // ---- money ----
 
-int Player::cash() const { return Get<int>("cash"); }
-void Player::SetCash(int value) { WriteNoticed("cash", cash(), std::min(value, kMoneyMax), "cash", Signed); }
+int Player::cash() const {
+    return Get<int>("cash");
+}
+void Player::SetCash(int value) {
+    WriteNoticed("cash", cash(), std::min(value, kMoneyMax), "cash", Signed);
+}
 TAMARIND_BOUNDED(salary, Salary, 0, kMoneyMax)
 TAMARIND_BOUNDED(penalty, Penalty, 0, kMoneyMax)
 TAMARIND_BOUNDED(rent, Rent, 0, kMoneyMax)
@@ -93,7 +129,9 @@ void Player::SetEnergy(int value) {
     if (Attached()) PlayerHooks::Current().UpdateEnergyBar(clamped - old);
 }
 
-int Player::energyMax() const { return Get<int>("energyMax"); }
+int Player::energyMax() const {
+    return Get<int>("energyMax");
+}
 void Player::SetEnergyMax(int value) {
     Set("energyMax", Bound(value, 0, 9999));
     if (Attached()) PlayerHooks::Current().UpdateEnergyBar(1);
@@ -109,16 +147,22 @@ TAMARIND_PLAIN(energyAction, EnergyAction)
 
 // ---- life and career ----
 
-int Player::mood() const { return Get<int>("mood"); }
+int Player::mood() const {
+    return Get<int>("mood");
+}
 void Player::SetMood(int value) {
     WriteNoticed("mood", mood(), daysFullMood() > 0 ? 100 : Bound(value, 0, 100), "mood", BetterWorse);
 }
-int Player::fitness() const { return Get<int>("fitness"); }
+int Player::fitness() const {
+    return Get<int>("fitness");
+}
 void Player::SetFitness(int value) {
     WriteNoticed("fitness", fitness(), daysFullFitness() > 0 ? 100 : Bound(value, 0, 100), "fitness",
                  RecoveredWorse);
 }
-int Player::workRelation() const { return Get<int>("workRelation"); }
+int Player::workRelation() const {
+    return Get<int>("workRelation");
+}
 void Player::SetWorkRelation(int value) {
     WriteNoticed("workRelation", workRelation(), daysFullWorkRelation() > 0 ? 100 : Bound(value, 0, 100),
                  "workRelation", BetterWorse);
@@ -138,7 +182,9 @@ TAMARIND_BOUNDED(workDealingExtra, WorkDealingExtra, 0, 100)
 TAMARIND_BOUNDED(workPresentationExtra, WorkPresentationExtra, 0, 100)
 TAMARIND_BOUNDED(workPracticeExtra, WorkPracticeExtra, 0, 100)
 
-int Player::workPosition() const { return Get<int>("workPosition"); }
+int Player::workPosition() const {
+    return Get<int>("workPosition");
+}
 void Player::SetWorkPosition(int value) {
     const int old = workPosition();
     const int level = Bound(value, 0, PlayerContent::MaxPositionLevel());
@@ -158,7 +204,9 @@ void Player::SetWorkPosition(int value) {
     Set("workPosition", level);
 }
 
-int Player::moodDeducted() const { return 100 - mood(); }
+int Player::moodDeducted() const {
+    return 100 - mood();
+}
 
 int Player::workExperiencePercent() const {
     const WorkPosition* position = PlayerContent::PositionByLevel(workPosition());

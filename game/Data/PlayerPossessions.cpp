@@ -13,14 +13,22 @@ namespace {
 constexpr const char* kTrue = "true";
 constexpr const char* kFalse = "false";
 
-std::string StyleKey(const Style& style, const char* member) { return "styles." + style.id() + "." + member; }
-std::string SpellKey(const Spell& spell, const char* member) { return "spells." + spell.id() + "." + member; }
+std::string StyleKey(const Style& style, const char* member) {
+    return "styles." + style.id() + "." + member;
+}
+std::string SpellKey(const Spell& spell, const char* member) {
+    return "spells." + spell.id() + "." + member;
+}
 }  // namespace
 
 // ---- styles and spells ----
 
-std::vector<Style> Player::styles() const { return PlayerContent::StylesOf(*this); }
-std::vector<Spell> Player::spells() const { return PlayerContent::SpellsOf(*this); }
+std::vector<Style> Player::styles() const {
+    return PlayerContent::StylesOf(*this);
+}
+std::vector<Spell> Player::spells() const {
+    return PlayerContent::SpellsOf(*this);
+}
 
 int Player::spellsLevelTotal() const {
     int64_t total = 0;
@@ -28,11 +36,19 @@ int Player::spellsLevelTotal() const {
     return Saturate(total);
 }
 
-int Player::GetStyleLevel(const Style& style) const { return Get<int>(StyleKey(style, "level")); }
-bool Player::GetStyleIsStrike(const Style& style) const { return Get<bool>(StyleKey(style, "strike")); }
-bool Player::GetStyleSelected(const Style& style) const { return Get<bool>(StyleKey(style, "selected")); }
+int Player::GetStyleLevel(const Style& style) const {
+    return Get<int>(StyleKey(style, "level"));
+}
+bool Player::GetStyleIsStrike(const Style& style) const {
+    return Get<bool>(StyleKey(style, "strike"));
+}
+bool Player::GetStyleSelected(const Style& style) const {
+    return Get<bool>(StyleKey(style, "selected"));
+}
 
-void Player::SetStyleSelected(const Style& style) { Set(StyleKey(style, "selected"), kTrue); }
+void Player::SetStyleSelected(const Style& style) {
+    Set(StyleKey(style, "selected"), kTrue);
+}
 
 void Player::SetStyleStrike(const Style& style) {
     if (strike) Set(StyleKey(*strike, "strike"), kFalse);
@@ -50,8 +66,12 @@ void Player::ResetSelectedStyles() {
     }
 }
 
-int Player::GetSpellLevel(const Spell& spell) const { return Get<int>(SpellKey(spell, "level")); }
-bool Player::GetSpellIsSelected(const Spell& spell) const { return Get<bool>(SpellKey(spell, "selected")); }
+int Player::GetSpellLevel(const Spell& spell) const {
+    return Get<int>(SpellKey(spell, "level"));
+}
+bool Player::GetSpellIsSelected(const Spell& spell) const {
+    return Get<bool>(SpellKey(spell, "selected"));
+}
 
 void Player::SetSpellSelected(const Spell& spell) {
     if (selectedSpell) Set(SpellKey(*selectedSpell, "selected"), kFalse);
@@ -71,8 +91,12 @@ void Player::ResetSelectedSpell() {
 
 // ---- equipment and counts ----
 
-int Player::equipmentCapacity() const { return Get<int>("equipmentCapacity"); }
-void Player::SetEquipmentCapacity(int value) { Set("equipmentCapacity", value); }
+int Player::equipmentCapacity() const {
+    return Get<int>("equipmentCapacity");
+}
+void Player::SetEquipmentCapacity(int value) {
+    Set("equipmentCapacity", value);
+}
 
 int64_t Player::SumOfLevels(const std::string& key, bool onlyCapacityBound) const {
     int64_t total = 0;
@@ -83,9 +107,15 @@ int64_t Player::SumOfLevels(const std::string& key, bool onlyCapacityBound) cons
     return total;
 }
 
-int Player::equipmentAmount() const { return Saturate(SumOfLevels("equipments", true)); }
-int Player::GetEquipmentCount() const { return Saturate(SumOfLevels("equipments", false)); }
-int Player::GetBookCount() const { return Saturate(SumOfLevels("books", false)); }
+int Player::equipmentAmount() const {
+    return Saturate(SumOfLevels("equipments", true));
+}
+int Player::GetEquipmentCount() const {
+    return Saturate(SumOfLevels("equipments", false));
+}
+int Player::GetBookCount() const {
+    return Saturate(SumOfLevels("books", false));
+}
 
 int Player::GetChallengeCount() const {
     return static_cast<int>(GetCollection("challenges").size());
@@ -104,7 +134,9 @@ int Player::CountMet(const std::string& key, bool stories, const std::string& po
     return count;
 }
 
-int Player::GetIncidentCount() const { return CountMet("incidents", false, std::string()); }
+int Player::GetIncidentCount() const {
+    return CountMet("incidents", false, std::string());
+}
 int Player::GetStoryCount(const std::string& districtId) const {
     return CountMet("stories", true, districtId);
 }

@@ -39,10 +39,18 @@ void Profile::SetAndSave(const char* key, const std::string& value) {
     Save();
 }
 
-void Profile::SetId(const std::string& value) { SetAndSave("id", value); }
-void Profile::SetName(const std::string& value) { SetAndSave("name", value); }
-void Profile::SetEmail(const std::string& value) { SetAndSave("email", value); }
-void Profile::SetFacebookId(const std::string& value) { SetAndSave("facebookId", value); }
+void Profile::SetId(const std::string& value) {
+    SetAndSave("id", value);
+}
+void Profile::SetName(const std::string& value) {
+    SetAndSave("name", value);
+}
+void Profile::SetEmail(const std::string& value) {
+    SetAndSave("email", value);
+}
+void Profile::SetFacebookId(const std::string& value) {
+    SetAndSave("facebookId", value);
+}
 
 int Profile::currentSaveIndex() const {
     return engine::PreferenceStore::Current().GetInt(kCurrentSaveIndexKey, 0);

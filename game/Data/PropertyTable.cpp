@@ -29,7 +29,9 @@ double PropertyValueNumber(const PropertyValue& value) {
     return std::visit(Visitor{}, value);
 }
 
-PropertyTable::PropertyTable(std::initializer_list<Property> properties) : properties_(properties) { Index(); }
+PropertyTable::PropertyTable(std::initializer_list<Property> properties) : properties_(properties) {
+    Index();
+}
 
 PropertyTable::PropertyTable(const PropertyTable& base, std::initializer_list<Property> properties)
     : properties_(base.properties_) {

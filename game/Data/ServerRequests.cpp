@@ -14,7 +14,9 @@ std::string ServerRequests::Url(std::string_view path) {
     return url;
 }
 
-double ServerRequests::Timeout() { return MainController::connectionTimeout; }
+double ServerRequests::Timeout() {
+    return MainController::connectionTimeout;
+}
 
 engine::HttpRequest ServerRequests::DatasetList(int contentVersion) {
     return engine::HttpRequest::Get(Url(datasetList) + std::to_string(contentVersion), Timeout());
@@ -24,6 +26,8 @@ engine::HttpRequest ServerRequests::Dataset(std::string_view name) {
     return engine::HttpRequest::Get(Url(std::string(dataset) + std::string(name)), Timeout());
 }
 
-engine::HttpRequest ServerRequests::Timestamp() { return engine::HttpRequest::Get(Url(timestamp), Timeout()); }
+engine::HttpRequest ServerRequests::Timestamp() {
+    return engine::HttpRequest::Get(Url(timestamp), Timeout());
+}
 
 }  // namespace Tamarind::Data

@@ -36,7 +36,8 @@ public:
     static constexpr std::string_view timestamp = "timestamp";
 
     // --- profiles and cloud saves (POST, URL-encoded form) ---
-    static constexpr FormRequest<4> profiles{"profiles", {"device_id", "facebook_id", "email", "identityToken"}};
+    static constexpr FormRequest<4> profiles{"profiles",
+                                             {"device_id", "facebook_id", "email", "identityToken"}};
     static constexpr FormRequest<3> setProfileName{"setProfileName",
                                                    {"profile_id", "profile_name", "sessionToken"}};
     static constexpr FormRequest<4> players{"players", {"device_id", "profile_id", "json", "sessionToken"}};

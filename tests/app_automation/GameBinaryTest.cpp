@@ -28,9 +28,9 @@ GameRun Game(const std::string& script, const std::string& extra = "", const std
         std::filesystem::temp_directory_path() / ("tamarind_binary_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "script.txt") << script;
-    const std::string command = std::string("'") + TAMARIND_GAME_BINARY +
-                                "' --headless " + screen + " --seed 7 --data-dir '" + (dir / "data").string() +
-                                "' --script - " + extra + " < '" + (dir / "script.txt").string() + "' > '" +
+    const std::string command = std::string("'") + TAMARIND_GAME_BINARY + "' --headless " + screen +
+                                " --seed 7 --data-dir '" + (dir / "data").string() + "' --script - " + extra +
+                                " < '" + (dir / "script.txt").string() + "' > '" +
                                 (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
     GameRun run;
     const int status = std::system(command.c_str());
@@ -74,7 +74,8 @@ TEST(GameBinary, WritesAScreenshotAfterTheScript) {
 TEST(GameBinary, StartsOnTheTitleScreenThatSaysWhatWasLoaded) {
     GameRun run = Game("dump node Title/Mask\ndump node Title/Ready\n", "", "");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("{\"node\":\"Title/Mask\", \"type\":\"node\", \"visible\":false}"), std::string::npos)
+    EXPECT_NE(run.out.find("{\"node\":\"Title/Mask\", \"type\":\"node\", \"visible\":false}"),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\"visible\":true, \"text\":\"已載入 22 個資料集"), std::string::npos) << run.out;
 }

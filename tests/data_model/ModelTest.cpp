@@ -48,11 +48,20 @@ TEST(ModelRead, TypedReadsAndTheirMessages) {
         int expected;
         bool fails;
     } ints[] = {
-        {"cash", 35, false},          {"neg", -5, false},       {"spaced", 42, false},
-        {"levels.2.price", 30, false}, {"styles.0.level", 3, false}, {"styles.1.level", 4, false},
-        {"half", 0, true},            {"blank", 0, true},       {"word", 0, true},
-        {"missing", 0, true},         {"big", 0, true},         {"name.x", 0, true},
-        {"obj.7", 0, true},           {"levels.-1.price", 0, true},
+        {"cash", 35, false},
+        {"neg", -5, false},
+        {"spaced", 42, false},
+        {"levels.2.price", 30, false},
+        {"styles.0.level", 3, false},
+        {"styles.1.level", 4, false},
+        {"half", 0, true},
+        {"blank", 0, true},
+        {"word", 0, true},
+        {"missing", 0, true},
+        {"big", 0, true},
+        {"name.x", 0, true},
+        {"obj.7", 0, true},
+        {"levels.-1.price", 0, true},
     };
     for (const auto& c : ints) {
         MainController::exceptionMessage.clear();
@@ -62,7 +71,8 @@ TEST(ModelRead, TypedReadsAndTheirMessages) {
             EXPECT_TRUE(MainController::exceptionMessage.starts_with(
                 "Failed to get property value. Returned type's default value. [error = "))
                 << c.key << ": " << MainController::exceptionMessage;
-            EXPECT_TRUE(MainController::exceptionMessage.ends_with(", key = " + std::string(c.key) + ", default = 0]"))
+            EXPECT_TRUE(MainController::exceptionMessage.ends_with(", key = " + std::string(c.key) +
+                                                                   ", default = 0]"))
                 << MainController::exceptionMessage;
         } else {
             EXPECT_EQ(MainController::exceptionMessage, "") << c.key;
@@ -90,8 +100,11 @@ TEST(ModelRead, TypedReadsAndTheirMessages) {
         const char* key;
         bool expected;
         bool fails;
-    } bools[] = {{"flag", true, false}, {"lower", true, false}, {"upper", true, false},
-                 {"one", false, true},  {"missing", false, true}};
+    } bools[] = {{"flag", true, false},
+                 {"lower", true, false},
+                 {"upper", true, false},
+                 {"one", false, true},
+                 {"missing", false, true}};
     for (const auto& c : bools) {
         MainController::exceptionMessage.clear();
         EXPECT_EQ(m.Get<bool>(c.key), c.expected) << c.key;
@@ -132,8 +145,9 @@ TEST(ModelRead, HasKeyAndGetJSON) {
         bool expected;
         bool message;
     } cases[] = {
-        {"name", true, false},  {"blank", false, false}, {"obj", false, false}, {"levels", false, false},
-        {"missing", false, false}, {"0", true, false},   {"99", false, true},   {"styles.s01", false, false},
+        {"name", true, false},    {"blank", false, false},      {"obj", false, false},
+        {"levels", false, false}, {"missing", false, false},    {"0", true, false},
+        {"99", false, true},      {"styles.s01", false, false},
     };
     for (const auto& c : cases) {
         MainController::exceptionMessage.clear();
@@ -146,14 +160,16 @@ TEST(ModelRead, HasKeyAndGetJSON) {
               "Failed to get property value. Returned false. [error = no member at that position, key = 99]");
     Model leaf(engine::json::JsonNode::MakeLeaf("5"));
     EXPECT_FALSE(leaf.HasKey("a"));
-    EXPECT_EQ(MainController::exceptionMessage,
-              "Failed to get property value. Returned false. [error = a plain value has no members, key = a]");
+    EXPECT_EQ(
+        MainController::exceptionMessage,
+        "Failed to get property value. Returned false. [error = a plain value has no members, key = a]");
 
     EXPECT_EQ(m.GetJSON("levels.1")->ToString(), R"({"price":"20"})");
     EXPECT_TRUE(m.GetJSON("styles.s09")->IsAbsent());
     MainController::exceptionMessage.clear();
     EXPECT_EQ(m.GetJSON("name.a.b")->Value(), "");
-    EXPECT_TRUE(MainController::exceptionMessage.starts_with("Failed to get JSON. Returned empty. [error = "));
+    EXPECT_TRUE(
+        MainController::exceptionMessage.starts_with("Failed to get JSON. Returned empty. [error = "));
     EXPECT_TRUE(MainController::exceptionMessage.ends_with(", key = name.a.b]"));
 }
 
@@ -164,7 +180,8 @@ TEST(ModelWrite, SetStoresStringsAndCreatesPaths) {
     m.Set("t", true);
     m.Set("f", false);
     m.Set("styles.0.level", 7);  // a numeric segment is a member name when writing
-    EXPECT_EQ(m.ToString(), R"({"a":{"b":{"c":"x"}}, "n":"-5", "t":"True", "f":"False", "styles":{"0":{"level":"7"}}})");
+    EXPECT_EQ(m.ToString(),
+              R"({"a":{"b":{"c":"x"}}, "n":"-5", "t":"True", "f":"False", "styles":{"0":{"level":"7"}}})");
     EXPECT_EQ(m.Get<std::string>("n"), "-5");
     EXPECT_EQ(m.Get<bool>("t"), true);
 
@@ -192,7 +209,8 @@ TEST(ModelCollection, OrderAndRandomOrder) {
         for (auto& e : list) out.push_back(e.jsonNode->Value());
         return out;
     };
-    EXPECT_EQ(texts(m.GetCollection("list")), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
+    EXPECT_EQ(texts(m.GetCollection("list")),
+              (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
     EXPECT_EQ(texts(m.GetCollection("map")), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(m.GetCollection().size(), 2u);
     EXPECT_TRUE(m.GetCollection("absent").empty());
@@ -273,7 +291,7 @@ TEST(ModelIndexer, PropertyTableFirstThenKeyPath) {
     EXPECT_EQ(std::get<int>(p.Item("Cash")), 0);  // names are case-sensitive; falls back to the key path
     p.SetItem("cash", PropertyValue(500));        // through the writer: bounds apply
     EXPECT_EQ(p.cash(), 100);
-    p.SetItem("free", PropertyValue(2.5f));       // no property: stored as text
+    p.SetItem("free", PropertyValue(2.5f));  // no property: stored as text
     EXPECT_EQ(p.Get<std::string>("free"), "2.5");
     p.SetItem("flag", PropertyValue(true));
     EXPECT_EQ(p.Get<std::string>("flag"), "True");

@@ -89,7 +89,8 @@ TEST_F(OperationTest, ABadVariablePositionSkipsTheOperation) {
 
 TEST_F(OperationTest, AReadOnlyAttributeIsNotWritten) {
     TestFighter self(Json(R"({"isNPC":"True"})"));
-    Operation(Json(R"({"type":"set","propertyKey":"isNPC","value":"0"})")).Execute(self, VariableList(), nullptr);
+    Operation(Json(R"({"type":"set","propertyKey":"isNPC","value":"0"})"))
+        .Execute(self, VariableList(), nullptr);
     EXPECT_TRUE(self.isNPC());
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find("key = propertyKey]: 'isNPC' is a read-only attribute"), std::string::npos)

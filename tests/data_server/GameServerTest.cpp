@@ -48,8 +48,8 @@ public:
             close(out[0]);
             close(out[1]);
             const std::string index = (kServerDir / "src" / "index.js").string();
-            execlp("node", "node", index.c_str(), "--port", "0", "--data-dir", dataDir.c_str(), "--content-dir",
-                   contentDir.c_str(), static_cast<char*>(nullptr));
+            execlp("node", "node", index.c_str(), "--port", "0", "--data-dir", dataDir.c_str(),
+                   "--content-dir", contentDir.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -83,7 +83,8 @@ private:
 class GameServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(kServerDir / "node_modules") || RunCommand("node --version > /dev/null 2>&1") != 0)
+        if (!fs::is_directory(kServerDir / "node_modules") ||
+            RunCommand("node --version > /dev/null 2>&1") != 0)
             GTEST_SKIP() << "the game server is not installed (cd server && npm ci)";
         engine::Log::SetEcho(false);
         dir = fs::temp_directory_path() / ("tamarind-gameserver-" + std::to_string(getpid()));
@@ -99,7 +100,8 @@ protected:
         engine::PreferenceStore::SetCurrent(prefs);
         engine::Resources::SetCurrent(nullptr);  // the shipped content
         // The configuration cached before the run is the one in force for it.
-        prefs->SetString("gamedata_config", R"({"host":")" + server->url() + R"(", "connectionTimeout":"10"})");
+        prefs->SetString("gamedata_config",
+                         R"({"host":")" + server->url() + R"(", "connectionTimeout":"10"})");
         GameController::config = std::make_shared<Tamarind::Data::Config>("config");
     }
     void TearDown() override {
@@ -111,9 +113,9 @@ protected:
     }
 
     void Publish() {
-        const std::string command = "node '" + (kServerDir / "src" / "cli.js").string() + "' publish --data-dir '" +
-                                    (dir / "data").string() + "' --content-dir '" + (dir / "content").string() +
-                                    "' > /dev/null";
+        const std::string command = "node '" + (kServerDir / "src" / "cli.js").string() +
+                                    "' publish --data-dir '" + (dir / "data").string() + "' --content-dir '" +
+                                    (dir / "content").string() + "' > /dev/null";
         ASSERT_EQ(RunCommand(command), 0);
     }
 
@@ -177,30 +179,34 @@ TEST_F(GameServerTest, CloudSaveRequestsCarryTheSessionTheServerIssued) {
     ASSERT_FALSE(alice.profileId.empty());
     ASSERT_FALSE(alice.sessionToken.empty());
 
-    auto named = SendJson(
-        ServerRequests::Post(ServerRequests::setProfileName, {alice.profileId, "陳大文", alice.sessionToken}));
+    auto named = SendJson(ServerRequests::Post(ServerRequests::setProfileName,
+                                               {alice.profileId, "陳大文", alice.sessionToken}));
     EXPECT_EQ(named->Get("status")->Value(), "ok");
     EXPECT_EQ(named->Get("profile")->Get("name")->Value(), "陳大文");
     auto pushes = Send(ServerRequests::Post(ServerRequests::pushes, {"device-a", alice.sessionToken}));
     EXPECT_TRUE(pushes.Succeeded()) << pushes.status << " " << pushes.body;
     EXPECT_EQ(pushes.body, "");  // nothing waits for this device
 
-    auto stored = Send(ServerRequests::Post(
-        ServerRequests::players,
-        {"device-a", alice.profileId, R"({"saveIndex":"7","time":"1234","name":"陽光毒男"})", alice.sessionToken}));
+    auto stored = Send(
+        ServerRequests::Post(ServerRequests::players,
+                             {"device-a", alice.profileId,
+                              R"({"saveIndex":"7","time":"1234","name":"陽光毒男"})", alice.sessionToken}));
     EXPECT_TRUE(stored.Succeeded()) << stored.status << " " << stored.body;
 
-    auto list = SendJson(ServerRequests::Post(ServerRequests::playerList, {alice.profileId, alice.sessionToken}));
+    auto list =
+        SendJson(ServerRequests::Post(ServerRequests::playerList, {alice.profileId, alice.sessionToken}));
     ASSERT_EQ(list->Count(), 1u);
     EXPECT_EQ(list->At(0)->Get("saveIndex")->Value(), "7");
     EXPECT_EQ(list->At(0)->Get("time")->Value(), "1234");
 
-    auto slot = SendJson(ServerRequests::Post(ServerRequests::player, {alice.profileId, "7", alice.sessionToken}));
+    auto slot =
+        SendJson(ServerRequests::Post(ServerRequests::player, {alice.profileId, "7", alice.sessionToken}));
     EXPECT_EQ(slot->Get("json")->Get("name")->Value(), "陽光毒男");
 
     // Another account's session reaches none of alice's saves.
     Login bob = LogIn("bob", "device-b");
-    auto refused = Send(ServerRequests::Post(ServerRequests::playerList, {alice.profileId, bob.sessionToken}));
+    auto refused =
+        Send(ServerRequests::Post(ServerRequests::playerList, {alice.profileId, bob.sessionToken}));
     EXPECT_EQ(refused.status, 403) << refused.body;
     auto noSession = Send(ServerRequests::Post(ServerRequests::player, {alice.profileId, "7", ""}));
     EXPECT_EQ(noSession.status, 401) << noSession.body;

@@ -92,7 +92,8 @@ protected:
     }
     static bool LoggedStartingWith(const std::string& prefix) {
         auto lines = engine::Log::Recent();
-        return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.text.rfind(prefix, 0) == 0; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const auto& l) { return l.text.rfind(prefix, 0) == 0; });
     }
     static std::vector<std::string> BookIds() {
         std::vector<std::string> ids;
@@ -221,7 +222,8 @@ TEST_F(DataStoreTest, Version19DropsEveryContentCacheButNotTheProfile) {
 
     EXPECT_TRUE(Logged("Game Data has been reset."));
     EXPECT_EQ(prefs->GetInt("gamedata_version"), 20);
-    for (const auto& name : GameController::ContentDatasets()) EXPECT_FALSE(prefs->HasKey("gamedata_" + name));
+    for (const auto& name : GameController::ContentDatasets())
+        EXPECT_FALSE(prefs->HasKey("gamedata_" + name));
     EXPECT_FALSE(prefs->HasKey("gamedata_config"));
     EXPECT_EQ(prefs->GetString("gamedata_profile"), R"({"id":"p1"})");
     EXPECT_TRUE(prefs->HasKey("gamedata_extras"));  // not a content dataset
@@ -260,7 +262,8 @@ TEST_F(DataStoreTest, ABodyThatDoesNotDecodeLeavesTheCachedCopy) {
 
 TEST_F(DataStoreTest, HostNamesThatWouldPickAForeignKeyAreRefused) {
     ContentHost host;
-    host.List(20, R"({"datasets":["profile","version","../books","", "a.b", {"x":"1"}, "extras"],"version":21})");
+    host.List(20,
+              R"({"datasets":["profile","version","../books","", "a.b", {"x":"1"}, "extras"],"version":21})");
     host.Dataset("extras", R"({"unused":"1"})");
     UseHost(host.BaseUrl());
     StoreVersion(20);
@@ -271,7 +274,8 @@ TEST_F(DataStoreTest, HostNamesThatWouldPickAForeignKeyAreRefused) {
     EXPECT_EQ(host.Targets(), (std::vector<std::string>{"/datasets?d=20", "/data/extras"}));
     EXPECT_TRUE(Logged(R"(Dataset: "profile" refused: "gamedata_profile" is not a dataset's key.)"));
     EXPECT_TRUE(Logged(R"(Dataset: "version" refused: "gamedata_version" is not a dataset's key.)"));
-    EXPECT_TRUE(Logged(R"(Dataset: "../books" refused: a dataset name may hold only letters, digits and _.)"));
+    EXPECT_TRUE(
+        Logged(R"(Dataset: "../books" refused: a dataset name may hold only letters, digits and _.)"));
     EXPECT_TRUE(Logged(R"(Dataset: "" refused: an empty dataset name.)"));
     EXPECT_EQ(prefs->GetString("gamedata_profile"), "account");
     EXPECT_EQ(prefs->GetInt("gamedata_version"), 20);

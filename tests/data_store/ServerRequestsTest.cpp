@@ -17,7 +17,8 @@ using Tamarind::Data::Config;
 using Tamarind::Data::ServerRequests;
 
 TEST(ServerRequests, PathsGoRightAfterTheHostAndFormsKeepTheTableOrder) {
-    GameController::config = std::make_shared<Config>(engine::json::Parse(R"({"host":"https://h.example/g/"})"));
+    GameController::config =
+        std::make_shared<Config>(engine::json::Parse(R"({"host":"https://h.example/g/"})"));
     MainController::connectionTimeout = 9;
 
     const auto list = ServerRequests::DatasetList(20);

@@ -49,7 +49,8 @@ protected:
 TEST_F(HttpClientTest, AnswersArriveOnLaterFramesWithStatusAndBody) {
     LoopbackHttpServer server([](const HttpExchange& r) { return CannedReply{200, "got " + r.target}; });
     std::optional<HttpResponse> answer;
-    client->Send(HttpRequest::Get(server.BaseUrl() + "datasets?d=20", 5), [&](HttpResponse r) { answer = r; });
+    client->Send(HttpRequest::Get(server.BaseUrl() + "datasets?d=20", 5),
+                 [&](HttpResponse r) { answer = r; });
     EXPECT_FALSE(answer);  // never inside Send
     ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(answer->Succeeded()) << answer->error;
@@ -60,11 +61,9 @@ TEST_F(HttpClientTest, AnswersArriveOnLaterFramesWithStatusAndBody) {
 
 TEST_F(HttpClientTest, PostsAFormWithEveryFieldEscaped) {
     LoopbackHttpServer server([](const HttpExchange&) { return CannedReply{200, "{}"}; });
-    auto answer = SendAndWait(HttpRequest::Post(server.BaseUrl() + "players",
-                                                {{"device_id", "d 1"},
-                                                 {"json", R"({"name":"陽光","a":"1&b=2+3%"})"},
-                                                 {"empty", ""}},
-                                                5));
+    auto answer = SendAndWait(HttpRequest::Post(
+        server.BaseUrl() + "players",
+        {{"device_id", "d 1"}, {"json", R"({"name":"陽光","a":"1&b=2+3%"})"}, {"empty", ""}}, 5));
     ASSERT_TRUE(answer && answer->Succeeded());
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -72,9 +71,10 @@ TEST_F(HttpClientTest, PostsAFormWithEveryFieldEscaped) {
     EXPECT_EQ(requests[0].target, "/players");
     EXPECT_EQ(requests[0].headers["content-type"], "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].headers.count("expect"), 0u);
-    EXPECT_EQ(requests[0].body,
-              "device_id=d+1&json=%7B%22name%22%3A%22%E9%99%BD%E5%85%89%22%2C%22a%22%3A%221%26b%3D2%2B3%25%22%7D"
-              "&empty=");
+    EXPECT_EQ(
+        requests[0].body,
+        "device_id=d+1&json=%7B%22name%22%3A%22%E9%99%BD%E5%85%89%22%2C%22a%22%3A%221%26b%3D2%2B3%25%22%7D"
+        "&empty=");
 }
 
 TEST_F(HttpClientTest, FailuresCarryAnErrorText) {

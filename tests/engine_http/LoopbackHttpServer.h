@@ -27,7 +27,7 @@ namespace testsupport {
 
 struct HttpExchange {
     std::string method;
-    std::string target;  // path and query, as sent: "/datasets?d=20"
+    std::string target;                          // path and query, as sent: "/datasets?d=20"
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
 };
@@ -55,7 +55,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener_, 16) != 0)
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listener_, 16) != 0)
             throw std::runtime_error("bind/listen failed");
         socklen_t len = sizeof addr;
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -174,8 +175,8 @@ private:
             std::unique_lock lock(mutex_);
             released_.wait(lock, [this] { return stopping_; });
         } else if (reply.kind == CannedReply::Kind::Answer) {
-            std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " Canned\r\nContent-Length: " +
-                              std::to_string(reply.body.size()) +
+            std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
+                              " Canned\r\nContent-Length: " + std::to_string(reply.body.size()) +
                               "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\n" +
                               reply.body;
             size_t sent = 0;

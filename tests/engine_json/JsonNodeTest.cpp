@@ -48,11 +48,11 @@ TEST(JsonNode, AbsentPlaceholdersCreateTheirPathOnWrite) {
 TEST(JsonNode, LookupsByNameAndPosition) {
     auto root = Parse(R"({"x":"1","y":["p","q"],"z":"3"})");
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->At(1)->At(1)->Value(), "q");    // positions follow insertion order
-    EXPECT_EQ(root->At(3), nullptr);                // beyond an object's members: nothing
-    EXPECT_TRUE(root->Get("y")->At(5)->IsAbsent()); // beyond an array: a placeholder
+    EXPECT_EQ(root->At(1)->At(1)->Value(), "q");     // positions follow insertion order
+    EXPECT_EQ(root->At(3), nullptr);                 // beyond an object's members: nothing
+    EXPECT_TRUE(root->Get("y")->At(5)->IsAbsent());  // beyond an array: a placeholder
     EXPECT_TRUE(root->Get("y")->Get("name")->IsAbsent());
-    EXPECT_EQ(root->Get("x")->Get("k"), nullptr);   // a member of a leaf: nothing
+    EXPECT_EQ(root->Get("x")->Get("k"), nullptr);  // a member of a leaf: nothing
     EXPECT_TRUE(root->Get("nope")->Get("deeper")->At(2)->IsAbsent());
     EXPECT_EQ(root->Get("y")->Value(), "");
 
@@ -79,10 +79,7 @@ TEST(JsonParser, RejectsWithLineAndColumn) {
         const char* input;
         size_t line, column;
     } cases[] = {
-        {"{\"a\":1,}", 1, 8},
-        {"{\n  \"a\": tru\n}", 2, 11},
-        {"[1,\n2,\n\"陽光\n]", 3, 4},
-        {"", 1, 1},
+        {"{\"a\":1,}", 1, 8}, {"{\n  \"a\": tru\n}", 2, 11}, {"[1,\n2,\n\"陽光\n]", 3, 4}, {"", 1, 1},
         {"[1] x", 1, 5},
     };
     for (const auto& c : cases) {

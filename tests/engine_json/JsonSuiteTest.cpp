@@ -12,7 +12,9 @@ using engine::json::Parse;
 using engine::json::ParseError;
 
 namespace {
-fs::path SuiteDir() { return fs::path(TAMARIND_SHARED_TESTDATA) / "JSONTestSuite" / "test_parsing"; }
+fs::path SuiteDir() {
+    return fs::path(TAMARIND_SHARED_TESTDATA) / "JSONTestSuite" / "test_parsing";
+}
 }  // namespace
 
 TEST(JsonSuite, EveryFileBehaves) {

@@ -20,9 +20,8 @@ class PreferenceStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetEcho(false);
-        dir = fs::temp_directory_path() /
-              ("tamarind-prefs-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("tamarind-prefs-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / PreferenceStore::kFileName;
@@ -66,7 +65,8 @@ TEST_F(PreferenceStoreTest, AFlushedWriteSurvivesTheWriterBeingKilled) {
     if (child == 0) {
         ::close(ready[0]);
         PreferenceStore store(file);
-        for (int i = 0; i < 200; ++i) store.SetString("save_" + std::to_string(i), std::string(2000, 'a' + i % 26));
+        for (int i = 0; i < 200; ++i)
+            store.SetString("save_" + std::to_string(i), std::string(2000, 'a' + i % 26));
         store.SetInt("currentSaveIndex", 199);
         store.Flush();
         (void)!::write(ready[1], "f", 1);

@@ -241,7 +241,8 @@ TEST_F(RuntimeTest, AnimationStepsRunBeforeTimedCallsAndUpdates) {
     rt.After(&a, 0.5, [&] { log.push_back(animated >= 0.5 ? "timer after the end" : "timer too early"); });
     rt.RunFrame(0.25);
     rt.RunFrame(0.25);
-    EXPECT_EQ(log, (std::vector<std::string>{"animate", "update", "animate", "timer after the end", "update"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"animate", "update", "animate", "timer after the end", "update"}));
     rt.StopAll(&a);
     rt.RunFrame(0.25);
     EXPECT_EQ(log.size(), 5u);

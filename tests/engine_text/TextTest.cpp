@@ -67,12 +67,12 @@ TEST(Utf8, AcceptsWellFormedTextOnly) {
         {"\xF0\x9F\x98\x80", true, ""},  // U+1F600
         {"\xF4\x8F\xBF\xBF", true, ""},  // U+10FFFF
         {"ab\xFF", false, "Invalid UTF-8 at byte offset 2"},
-        {"\xC0\xAF", false, "Invalid UTF-8 at byte offset 0"},       // overlong '/'
-        {"\xE0\x80\xAF", false, "Invalid UTF-8 at byte offset 0"},   // overlong
-        {"\xED\xA0\x80", false, "Invalid UTF-8 at byte offset 0"},   // surrogate
+        {"\xC0\xAF", false, "Invalid UTF-8 at byte offset 0"},          // overlong '/'
+        {"\xE0\x80\xAF", false, "Invalid UTF-8 at byte offset 0"},      // overlong
+        {"\xED\xA0\x80", false, "Invalid UTF-8 at byte offset 0"},      // surrogate
         {"\xF4\x90\x80\x80", false, "Invalid UTF-8 at byte offset 0"},  // above U+10FFFF
-        {"x\xE9\x99", false, "Invalid UTF-8 at byte offset 1"},      // cut short
-        {"\x80", false, "Invalid UTF-8 at byte offset 0"},           // stray continuation
+        {"x\xE9\x99", false, "Invalid UTF-8 at byte offset 1"},         // cut short
+        {"\x80", false, "Invalid UTF-8 at byte offset 0"},              // stray continuation
     };
     for (const auto& c : cases) {
         std::string error;

@@ -55,6 +55,20 @@ std::filesystem::path TempPng(const char* name) {
            (std::string("tamarind_") + name + "_" + std::to_string(::getpid()) + ".png");
 }
 
+// Draws the stage offscreen with the test art and writes it to a PNG.
+std::filesystem::path RenderToPng(Stage& stage, const char* name) {
+    Canvas::Assets assets = Canvas::DefaultAssets();
+    assets.artRoot = std::filesystem::path(TAMARIND_TEST_DATA) / "ui" / "art";
+    std::string error;
+    auto canvas = Canvas::Offscreen(stage.canvasSize(), assets, error);
+    EXPECT_TRUE(canvas) << error;
+    if (!canvas) return {};
+    canvas->Render(stage);
+    const auto file = TempPng(name);
+    EXPECT_TRUE(canvas->SavePng(file, error)) << error;
+    return file;
+}
+
 }  // namespace
 
 // The one test of real pixels: Chinese text drawn headless through the
@@ -75,14 +89,7 @@ TEST(Screenshot, HeadlessFrameShowsTheDrawnTextAndArt) {
     star.position = {300, 600};
     star.size = {120, 120};
 
-    Canvas::Assets assets = Canvas::DefaultAssets();
-    assets.artRoot = std::filesystem::path(TAMARIND_TEST_DATA) / "ui" / "art";
-    std::string error;
-    auto canvas = Canvas::Offscreen(stage.canvasSize(), assets, error);
-    ASSERT_TRUE(canvas) << error;
-    canvas->Render(stage);
-    const auto file = TempPng("screenshot");
-    ASSERT_TRUE(canvas->SavePng(file, error)) << error;
+    const auto file = RenderToPng(stage, "screenshot");
 
     Pixels png(file);
     ASSERT_TRUE(png.surface);
@@ -108,14 +115,7 @@ TEST(Screenshot, ImageNamesStayInsideTheArtFolder) {
         sprite.image = name;
         sprite.size = {720, 1280};
     }
-    Canvas::Assets assets = Canvas::DefaultAssets();
-    assets.artRoot = std::filesystem::path(TAMARIND_TEST_DATA) / "ui" / "art";
-    std::string error;
-    auto canvas = Canvas::Offscreen(stage.canvasSize(), assets, error);
-    ASSERT_TRUE(canvas) << error;
-    canvas->Render(stage);
-    const auto file = TempPng("outside");
-    ASSERT_TRUE(canvas->SavePng(file, error)) << error;
+    const auto file = RenderToPng(stage, "outside");
     Pixels png(file);
     ASSERT_TRUE(png.surface);
     EXPECT_EQ(png.Count({0, 0, 720, 1280}, Red), 0);

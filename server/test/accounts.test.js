@@ -60,6 +60,12 @@ for (const kind of storeKinds()) {
         assert.notEqual(again.sessionToken, first.sessionToken);
         const other = await login(srv.url, 'dave', 'device-c1');
         assert.notEqual(other.profileId, first.profileId);
+        // A second login on the same device ends the first session; other devices keep theirs.
+        const relogin = await login(srv.url, 'carol', 'device-c1');
+        const listWith = (token) => post(srv.url, 'playerList', { profile_id: first.profileId, sessionToken: token });
+        assert.equal((await listWith(first.sessionToken)).status, 401);
+        assert.equal((await listWith(relogin.sessionToken)).status, 200);
+        assert.equal((await listWith(again.sessionToken)).status, 200);
       });
 
       it('accepts a social login only with an identity token that verifies for that user', async () => {
@@ -202,6 +208,7 @@ for (const kind of storeKinds()) {
           [save({ time: '5' }), 400, /saveIndex/],
           [save({ saveIndex: '-1' }), 400, /saveIndex/],
           [save({ saveIndex: 'two' }), 400, /saveIndex/],
+          [save({ saveIndex: '1000000' }), 400, /saveIndex must be a whole number from 0 to 999999/],
           [save({ saveIndex: '0', endless: 'maybe' }), 400, /endless/],
           [save({ saveIndex: '0', filler: 'x'.repeat(5000) }), 413, /at most 4096/],
           ['', 400, /empty/],

@@ -196,6 +196,24 @@ describe('PvP limits', () => {
     }
   });
 
+  it('holds no more than the burst after a long idle time', async () => {
+    const clock = new ManualClock(0);
+    const srv = await startServer({ clock, settings: { pvpEventsPerSecond: 1, pvpEventBurst: 5 } });
+    try {
+      const a = await PvpClient.connect(srv.url);
+      clock.advance(3600 * 1000);
+      // Five events pass (each dropped with a reason), the sixth at the same instant is a flood.
+      for (let i = 0; i < 5; i++) {
+        a.socket.emit('sendBattleTurn', { sid: 'x', battleTurnData: {} });
+        assert.match((await a.next('pvpError')).error, /outside a battle/);
+      }
+      a.socket.emit('sendBattleTurn', { sid: 'x', battleTurnData: {} });
+      assert.equal(await a.next('disconnect'), 'io server disconnect');
+    } finally {
+      await srv.close();
+    }
+  });
+
   it('refuses requests without a session where one is required', async () => {
     const srv = await startServer({ settings: { pvpRequireSession: true } });
     try {

@@ -58,7 +58,7 @@ function inspectSave(text, maxBytes, what = 'json') {
   const endless = readBool(member('endless'));
   if (endless === null) throw new SaveError(`${what}.endless must be "True" or "False"`);
   const time = readInt(member('time'));
-  return { saveIndex, endless, time: time === null ? 0 : time };
+  return { saveIndex, endless, time: time === null ? 0 : time, bytes };
 }
 
 module.exports = { inspectSave, SaveError, readInt, readBool, MAX_SAVE_INDEX };

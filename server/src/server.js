@@ -38,6 +38,7 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
       devProvider = new DevIdentityProvider({ secret: loadDevSecret(settings, log), ttlSeconds: settings.identityTokenTtl, clock });
       identity.register(devProvider);
       if (!isLoopbackHost(settings.host)) log.warn('identity', 'the dev login is on while listening beyond loopback: anyone can log in as anyone');
+      log.info('identity', `dev login on: tokens live ${settings.identityTokenTtl} s; requests with proxy forwarding headers are refused`);
     }
     const sessions = new Sessions(store, clock, settings.sessionTtl);
 

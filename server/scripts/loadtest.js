@@ -8,6 +8,7 @@
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100]
 //     [--workers 4] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
+//     [--only uploads|turns] [--profile DIR]
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -17,7 +18,7 @@ const SERVER_ROOT = path.resolve(__dirname, '..');
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, workers: 4, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, workers: 4, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -56,8 +57,8 @@ function saveText(slot, i) {
 
 const children = [];
 
-function spawnNode(script, scriptArgs, env = {}) {
-  const child = spawn(process.execPath, [script, ...scriptArgs], { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, ...env } });
+function spawnNode(script, scriptArgs, env = {}, nodeArgs = []) {
+  const child = spawn(process.execPath, [...nodeArgs, script, ...scriptArgs], { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, ...env } });
   children.push(child);
   return new Promise((resolve, reject) => {
     let out = '';
@@ -196,21 +197,27 @@ async function main() {
   const variants = [['this', SERVER_ROOT]];
   if (opt.baseline) variants.unshift(['baseline', path.resolve(opt.baseline)]);
   let dirs = 0;
+  // --profile DIR: each game server writes a V8 CPU profile there when it stops.
+  const profiling = opt.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(opt.profile)] : [];
   const startGame = (root, extraEnv = {}) => spawnNode(path.join(root, 'src', 'index.js'), ['--port', '0'], {
-    ...LOAD_ENV, TAMARIND_DATA_DIR: path.join(tmp, `data-${dirs++}`), TAMARIND_REDIS_PREFIX: `load-${process.pid}-${dirs}`, ...extraEnv,
-  });
+    ...LOAD_ENV, TAMARIND_DATA_DIR: path.join(tmp, `data-${dirs++}`), ...extraEnv,
+  }, profiling);
+  // --only uploads|turns: measure one kind alone.
+  const wants = (kind) => !opt.only || opt.only === kind;
   try {
     process.stdout.write(`save of ${Buffer.byteLength(saves[0])} bytes; ${opt.clients} clients x ${opt.uploads} uploads; ${opt.pairs} pairs x ${opt.turns} round trips; ${opt.workers} client processes\n`);
     // One process, SQLite in a temporary folder.
     for (const [name, root] of variants) {
       const game = await startGame(root);
-      record('save uploads, 1 process, SQLite', name, await workers.run(opt.clients, uploadJob([game]), [game]), 'uploads/s');
-      record('PvP turn round trips, 1 process', name, await workers.run(opt.pairs, pairJob([game], true, 'same'), [game]), 'round trips/s');
+      if (wants('uploads')) record('save uploads, 1 process, SQLite', name, await workers.run(opt.clients, uploadJob([game]), [game]), 'uploads/s');
+      if (wants('turns')) record('PvP turn round trips, 1 process', name, await workers.run(opt.pairs, pairJob([game], true, 'same'), [game]), 'round trips/s');
       await game.stop();
     }
-    const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), []);
-    record('PvP turn round trips, 1 process', 'bare socket.io relay', await workers.run(opt.pairs, pairJob([echo], false, 'same'), [echo]), 'round trips/s');
-    await echo.stop();
+    if (wants('turns')) {
+      const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), []);
+      record('PvP turn round trips, 1 process', 'bare socket.io relay', await workers.run(opt.pairs, pairJob([echo], false, 'same'), [echo]), 'round trips/s');
+      await echo.stop();
+    }
 
     // One process against two, sharing PostgreSQL and Redis.
     if (opt['database-url']) {
@@ -222,9 +229,11 @@ async function main() {
         };
         for (const n of [1, 2]) {
           const servers = [];
-          for (let k = 0; k < n; k++) servers.push(await startGame(root, env));
-          record(`save uploads, ${n} process${n > 1 ? 'es' : ''}, PostgreSQL`, name, await workers.run(opt.clients, uploadJob(servers), servers), 'uploads/s');
-          const layouts = n > 1 ? [['same', 'pairs on one process'], ['cross', 'pairs across processes']] : [['same', '']];
+          // The processes of one measurement share a queue and channels; no other measurement sees them.
+          const group = { ...env, TAMARIND_REDIS_PREFIX: `load-${process.pid}-${name}-${n}` };
+          for (let k = 0; k < n; k++) servers.push(await startGame(root, group));
+          if (wants('uploads')) record(`save uploads, ${n} process${n > 1 ? 'es' : ''}, PostgreSQL`, name, await workers.run(opt.clients, uploadJob(servers), servers), 'uploads/s');
+          const layouts = !wants('turns') ? [] : n > 1 ? [['same', 'pairs on one process'], ['cross', 'pairs across processes']] : [['same', '']];
           for (const [layout, what] of layouts) {
             record(`PvP turn round trips, ${n} process${n > 1 ? 'es' : ''}, Redis${what ? `, ${what}` : ''}`, name, await workers.run(opt.pairs, pairJob(servers, true, layout), servers), 'round trips/s');
           }

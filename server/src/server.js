@@ -58,12 +58,14 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
     let queue;
     let cluster = false;
     if (settings.redisUrl) {
-      const { createAdapter } = require('@socket.io/redis-adapter');
+      const { createShardedAdapter } = require('@socket.io/redis-adapter');
       const redis = await connectRedis(settings.redisUrl, log);
       closers.push(async () => {
         await Promise.allSettled([redis.pub.quit(), redis.sub.quit()]);
       });
-      io.adapter(createAdapter(redis.pub, redis.sub, { key: `${settings.redisPrefix}:io`, requestsTimeout: 3000 }));
+      // Sharded pub/sub with a channel per connection: a turn for a player on another process
+      // reaches that process alone, instead of every process decoding every turn.
+      io.adapter(createShardedAdapter(redis.pub, redis.sub, { channelPrefix: `${settings.redisPrefix}:io`, subscriptionMode: 'dynamic-private' }));
       queue = new RedisQueue(redis.pub, settings.redisPrefix, settings.pvpQueueTtl);
       cluster = true;
     } else {

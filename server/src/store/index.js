@@ -1,6 +1,6 @@
 'use strict';
 const path = require('node:path');
-const { schema, upgrades, SCHEMA_VERSION } = require('./schema');
+const { schema, upgrades, laterIndexes, SCHEMA_VERSION } = require('./schema');
 
 // The content version the game's built-in datasets count as.
 const BASE_CONTENT_VERSION = 20;
@@ -24,17 +24,15 @@ class Store {
         await tx.run(stmt);
       }
       const row = await tx.get('SELECT value FROM meta WHERE key = ?', ['schema_version']);
-      if (!row) {
-        await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['schema_version', String(SCHEMA_VERSION)]);
-        return;
-      }
-      const found = Number(row.value);
+      const found = row ? Number(row.value) : SCHEMA_VERSION;
       if (found > SCHEMA_VERSION) throw new Error(`store schema ${row.value} is newer than this server (${SCHEMA_VERSION})`);
       const steps = upgrades(tx.dialect);
       for (let v = found; v < SCHEMA_VERSION; v++) {
         for (const stmt of steps[v]) await tx.run(stmt);
       }
-      if (found < SCHEMA_VERSION) await tx.run('UPDATE meta SET value = ? WHERE key = ?', [String(SCHEMA_VERSION), 'schema_version']);
+      for (const stmt of laterIndexes()) await tx.run(stmt);
+      if (!row) await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['schema_version', String(SCHEMA_VERSION)]);
+      else if (found < SCHEMA_VERSION) await tx.run('UPDATE meta SET value = ? WHERE key = ?', [String(SCHEMA_VERSION), 'schema_version']);
     });
   }
 

@@ -59,7 +59,13 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
   if (cluster) {
     io.on('pvp:offer', (data, ack) => {
       if (typeof ack !== 'function') return;
-      ack(Boolean(data && acceptOffer(data.target, data.newcomer, data.targetIsGuest === true)));
+      let accepted = false;
+      try {
+        accepted = Boolean(data && acceptOffer(data.target, data.newcomer, data.targetIsGuest === true));
+      } catch (e) {
+        log.error('pvp', `accepting a partner from another process failed: ${e.stack || e.message}`);
+      }
+      ack(accepted);
     });
   }
 

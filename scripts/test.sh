@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/bootstrap.sh
+. scripts/node-env.sh
 jobs=$(nproc)
 
 step() { printf '\n==== %s\n' "$*"; }

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/bootstrap.sh
 . scripts/node-env.sh
-jobs=$(nproc)
+jobs=${TAMARIND_JOBS:-$(nproc)}  # parallel build and test jobs
 
 step() { printf '\n==== %s\n' "$*"; }
 

@@ -2,7 +2,9 @@
 // rejected with a located error, i_ files may go either way but never crash.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/json/JsonParser.h"
 #include "engine/resources/Resources.h"
@@ -18,7 +20,12 @@ fs::path SuiteDir() {
 }  // namespace
 
 TEST(JsonSuite, EveryFileBehaves) {
-    if (!fs::is_directory(SuiteDir())) GTEST_SKIP() << "no conformance suite at " << SuiteDir();
+    if (!fs::is_directory(SuiteDir())) {
+        // CI must run it: there a missing suite is a broken checkout, not an optional extra.
+        const char* ci = std::getenv("CI");
+        if (ci && std::string_view(ci) == "true") FAIL() << "no conformance suite at " << SuiteDir();
+        GTEST_SKIP() << "no conformance suite at " << SuiteDir();
+    }
     int seen = 0;
     for (const auto& entry : fs::directory_iterator(SuiteDir())) {
         const std::string name = entry.path().filename().string();

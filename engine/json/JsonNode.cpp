@@ -1,5 +1,11 @@
 #include "engine/json/JsonNode.h"
 
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+
+#include "engine/json/Document.h"
+
 namespace engine::json {
 
 namespace {
@@ -8,25 +14,51 @@ constexpr size_t kIndexThreshold = 16;
 const std::string kEmpty;
 }  // namespace
 
-NodePtr JsonNode::MakeObject() {
-    return std::make_shared<JsonNode>(Key{}, Kind::Object);
-}
-NodePtr JsonNode::MakeArray() {
-    return std::make_shared<JsonNode>(Key{}, Kind::Array);
+struct JsonNode::Index {
+    std::unordered_map<std::string_view, uint32_t> at;  // first member of each name
+};
+
+struct JsonNode::Placement {
+    NodePtr parent;
+    std::string key;
+    bool inArray;
+};
+
+JsonNode::JsonNode(Document* doc, Kind kind) : doc_(doc), kind_(kind) {
+    if (kind == Kind::Leaf)
+        new (&text_) std::string();
+    else
+        members_ = {nullptr, 0, 0, nullptr, nullptr};
 }
 
+JsonNode::~JsonNode() {
+    if (kind_ == Kind::Leaf) {
+        text_.~basic_string();
+        return;
+    }
+    if (ownsMembers_) delete[] members_.data;
+    delete members_.index;
+    delete members_.placement;
+}
+
+NodePtr JsonNode::MakeObject() {
+    return Document::MakeSolo(Kind::Object);
+}
+NodePtr JsonNode::MakeArray() {
+    return Document::MakeSolo(Kind::Array);
+}
 NodePtr JsonNode::MakeLeaf(std::string text) {
-    auto node = std::make_shared<JsonNode>(Key{}, Kind::Leaf);
-    node->text_ = std::move(text);
-    return node;
+    return Document::MakeSolo(Kind::Leaf, std::move(text));
 }
 
 NodePtr JsonNode::MakeAbsent(NodePtr parent, std::string key, bool inArray) {
-    auto node = std::make_shared<JsonNode>(Key{}, Kind::Absent);
-    node->parent_ = std::move(parent);
-    node->parentKey_ = std::move(key);
-    node->parentIsArray_ = inArray;
+    NodePtr node = Document::MakeSolo(Kind::Absent);
+    node->members_.placement = new Placement{std::move(parent), std::move(key), inArray};
     return node;
+}
+
+NodePtr JsonNode::Share() const {
+    return NodePtr(doc_->shared_from_this(), const_cast<JsonNode*>(this));
 }
 
 const std::string& JsonNode::Value() const {
@@ -34,35 +66,71 @@ const std::string& JsonNode::Value() const {
 }
 
 size_t JsonNode::Count() const {
-    return (kind_ == Kind::Object || kind_ == Kind::Array) ? members_.size() : 0;
+    return (kind_ == Kind::Object || kind_ == Kind::Array) ? members_.size : 0;
 }
 
-long JsonNode::FindMember(std::string_view name) const {
-    if (!index_.empty()) {
-        auto it = index_.find(std::string(name));
-        return it == index_.end() ? -1 : static_cast<long>(it->second);
+long JsonNode::FindMember(std::string_view name) {
+    const uint32_t n = members_.size;
+    if (n >= kIndexThreshold) {
+        if (!members_.index) {
+            members_.index = new Index;
+            for (uint32_t i = 0; i < n; ++i) members_.index->at.emplace(*members_.data[i].key, i);
+        }
+        auto it = members_.index->at.find(name);
+        return it == members_.index->at.end() ? -1 : static_cast<long>(it->second);
     }
-    for (size_t i = 0; i < members_.size(); ++i)
-        if (members_[i].first == name) return static_cast<long>(i);
+    for (uint32_t i = 0; i < n; ++i)
+        if (*members_.data[i].key == name) return static_cast<long>(i);
     return -1;
 }
 
-void JsonNode::RebuildIndex() {
-    index_.clear();
-    if (members_.size() < kIndexThreshold) return;
-    for (size_t i = 0; i < members_.size(); ++i) index_.emplace(members_[i].first, i);
+void JsonNode::DropIndex() {
+    delete members_.index;
+    members_.index = nullptr;
+}
+
+void JsonNode::Hold(JsonNode* node) {
+    if (node->doc_ != doc_) doc_->Adopt(node->doc_);
+}
+
+void JsonNode::Drop(JsonNode* node) {
+    if (node->doc_ != doc_) doc_->Release(node->doc_);
+}
+
+void JsonNode::Append(const std::string* key, JsonNode* node) {
+    auto& m = members_;
+    if (m.size == m.capacity) {
+        const uint32_t capacity = std::max<uint32_t>(4, m.capacity * 2);
+        auto* grown = new Member[capacity];
+        std::copy(m.data, m.data + m.size, grown);
+        if (ownsMembers_) delete[] m.data;
+        m.data = grown;
+        m.capacity = capacity;
+        ownsMembers_ = true;
+    }
+    m.data[m.size] = {key, node};
+    if (m.index) m.index->at.emplace(*key, m.size);
+    ++m.size;
+    Hold(node);
+}
+
+void JsonNode::Replace(size_t at, JsonNode* node) {
+    JsonNode* old = members_.data[at].node;
+    members_.data[at].node = node;
+    Hold(node);  // before the drop, so a document held by both stays alive
+    Drop(old);
 }
 
 NodePtr JsonNode::Get(std::string_view name) {
     switch (kind_) {
         case Kind::Object: {
             long at = FindMember(name);
-            if (at >= 0) return members_[static_cast<size_t>(at)].second;
-            return MakeAbsent(shared_from_this(), std::string(name), false);
+            if (at >= 0) return members_.data[at].node->Share();
+            return MakeAbsent(Share(), std::string(name), false);
         }
         case Kind::Array:
         case Kind::Absent:
-            return MakeAbsent(shared_from_this(), std::string(name), kind_ == Kind::Array);
+            return MakeAbsent(Share(), std::string(name), kind_ == Kind::Array);
         case Kind::Leaf:
             return nullptr;
     }
@@ -72,15 +140,15 @@ NodePtr JsonNode::Get(std::string_view name) {
 NodePtr JsonNode::At(long long index) {
     switch (kind_) {
         case Kind::Array:
-            if (index >= 0 && static_cast<unsigned long long>(index) < members_.size())
-                return members_[static_cast<size_t>(index)].second;
-            return MakeAbsent(shared_from_this(), std::string(), true);
+            if (index >= 0 && static_cast<unsigned long long>(index) < members_.size)
+                return members_.data[index].node->Share();
+            return MakeAbsent(Share(), std::string(), true);
         case Kind::Object:
-            if (index >= 0 && static_cast<unsigned long long>(index) < members_.size())
-                return members_[static_cast<size_t>(index)].second;
+            if (index >= 0 && static_cast<unsigned long long>(index) < members_.size)
+                return members_.data[index].node->Share();
             return nullptr;
         case Kind::Absent:
-            return MakeAbsent(shared_from_this(), std::to_string(index), false);
+            return MakeAbsent(Share(), std::to_string(index), false);
         case Kind::Leaf:
             return nullptr;
     }
@@ -88,15 +156,16 @@ NodePtr JsonNode::At(long long index) {
 }
 
 void JsonNode::Materialize(Kind kind) {
+    std::unique_ptr<Placement> placement(members_.placement);
+    members_.placement = nullptr;
     kind_ = kind;
-    NodePtr parent = std::move(parent_);
-    parent_.reset();
-    if (!parent) return;
-    NodePtr self = shared_from_this();
-    if (parentIsArray_ || parent->kind_ == Kind::Array)
+    if (!placement || !placement->parent) return;
+    NodePtr parent = std::move(placement->parent);
+    NodePtr self = Share();
+    if (placement->inArray || parent->kind_ == Kind::Array)
         parent->Add(self);
     else
-        parent->Set(parentKey_, self);
+        parent->Set(placement->key, self);
 }
 
 void JsonNode::Set(std::string_view name, NodePtr value) {
@@ -104,15 +173,10 @@ void JsonNode::Set(std::string_view name, NodePtr value) {
     switch (kind_) {
         case Kind::Object: {
             long at = FindMember(name);
-            if (at >= 0) {
-                members_[static_cast<size_t>(at)].second = std::move(value);
-            } else {
-                members_.emplace_back(std::string(name), std::move(value));
-                if (!index_.empty())
-                    index_.emplace(members_.back().first, members_.size() - 1);
-                else if (members_.size() >= kIndexThreshold)
-                    RebuildIndex();
-            }
+            if (at >= 0)
+                Replace(static_cast<size_t>(at), value.get());
+            else
+                Append(doc_->Intern(name), value.get());
             return;
         }
         case Kind::Array:
@@ -130,48 +194,52 @@ void JsonNode::Set(std::string_view name, NodePtr value) {
 void JsonNode::Add(NodePtr value) {
     if (!value) return;
     if (kind_ == Kind::Absent) Materialize(Kind::Array);
-    if (kind_ == Kind::Array) {
-        members_.emplace_back(std::string(), std::move(value));
-    } else if (kind_ == Kind::Object) {
-        // An object gains an unnamed member, as the document model allows.
-        members_.emplace_back(std::string(), std::move(value));
-        RebuildIndex();
-    }
+    // An object gains an unnamed member, as the document model allows.
+    if (kind_ == Kind::Array || kind_ == Kind::Object) Append(&kEmpty, value.get());
 }
 
 bool JsonNode::Remove(std::string_view name) {
     if (kind_ != Kind::Object) return false;
     long at = FindMember(name);
     if (at < 0) return false;
-    members_.erase(members_.begin() + at);
-    RebuildIndex();
+    JsonNode* removed = members_.data[at].node;
+    std::copy(members_.data + at + 1, members_.data + members_.size, members_.data + at);
+    --members_.size;
+    DropIndex();
+    Drop(removed);
     return true;
 }
 
 std::vector<NodePtr> JsonNode::Children() const {
     std::vector<NodePtr> out;
-    out.reserve(members_.size());
-    for (const auto& m : members_) out.push_back(m.second);
+    if (kind_ != Kind::Object && kind_ != Kind::Array) return out;
+    out.reserve(members_.size);
+    for (uint32_t i = 0; i < members_.size; ++i) out.push_back(members_.data[i].node->Share());
     return out;
 }
 
 std::vector<std::string> JsonNode::Keys() const {
     std::vector<std::string> out;
     if (kind_ != Kind::Object) return out;
-    out.reserve(members_.size());
-    for (const auto& m : members_) out.push_back(m.first);
+    out.reserve(members_.size);
+    for (uint32_t i = 0; i < members_.size; ++i) out.push_back(*members_.data[i].key);
     return out;
 }
 
 std::string JsonNode::KeyAt(size_t index) const {
-    if (kind_ != Kind::Object || index >= members_.size()) return {};
-    return members_[index].first;
+    if (kind_ != Kind::Object || index >= members_.size) return {};
+    return *members_.data[index].key;
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
-    for (unsigned char c : text) {
+    size_t run = 0;  // start of the characters not yet copied
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -195,15 +263,12 @@ void AppendQuoted(std::string& out, std::string_view text) {
                 out += "\\t";
                 break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 0xF]);
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
+                out += "\\u00";
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 0xF]);
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out.push_back('"');
 }
 
@@ -211,24 +276,20 @@ void JsonNode::AppendTo(std::string& out) const {
     switch (kind_) {
         case Kind::Object: {
             out.push_back('{');
-            bool first = true;
-            for (const auto& [key, value] : members_) {
-                if (!first) out += ", ";
-                first = false;
-                AppendQuoted(out, key);
+            for (uint32_t i = 0; i < members_.size; ++i) {
+                if (i) out += ", ";
+                AppendQuoted(out, *members_.data[i].key);
                 out.push_back(':');
-                value->AppendTo(out);
+                members_.data[i].node->AppendTo(out);
             }
             out.push_back('}');
             return;
         }
         case Kind::Array: {
             out += "[ ";
-            bool first = true;
-            for (const auto& m : members_) {
-                if (!first) out += ", ";
-                first = false;
-                m.second->AppendTo(out);
+            for (uint32_t i = 0; i < members_.size; ++i) {
+                if (i) out += ", ";
+                members_.data[i].node->AppendTo(out);
             }
             out += " ]";
             return;
@@ -248,22 +309,25 @@ std::string JsonNode::ToString() const {
     return out;
 }
 
+JsonNode* JsonNode::CopyInto(Document& doc) const {
+    if (kind_ == Kind::Leaf || kind_ == Kind::Absent) return doc.NewLeaf(Value());
+    JsonNode* copy = doc.NewNode(kind_);
+    const uint32_t n = members_.size;
+    if (n == 0) return copy;
+    Member* members = doc.NewMembers(n);
+    for (uint32_t i = 0; i < n; ++i)
+        members[i] = {kind_ == Kind::Object ? doc.Intern(*members_.data[i].key) : &kEmpty,
+                      members_.data[i].node->CopyInto(doc)};
+    copy->members_.data = members;
+    copy->members_.size = copy->members_.capacity = n;
+    return copy;
+}
+
 NodePtr JsonNode::Clone() const {
-    switch (kind_) {
-        case Kind::Leaf:
-            return MakeLeaf(text_);
-        case Kind::Absent:
-            return MakeLeaf(std::string());
-        case Kind::Object:
-        case Kind::Array: {
-            auto copy = std::make_shared<JsonNode>(Key{}, kind_);
-            copy->members_.reserve(members_.size());
-            for (const auto& [key, value] : members_) copy->members_.emplace_back(key, value->Clone());
-            copy->RebuildIndex();
-            return copy;
-        }
-    }
-    return nullptr;
+    if (kind_ == Kind::Leaf || kind_ == Kind::Absent) return MakeLeaf(Value());
+    auto doc = std::make_shared<Document>();
+    JsonNode* copy = CopyInto(*doc);
+    return NodePtr(std::move(doc), copy);
 }
 
 }  // namespace engine::json

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,15 +19,27 @@ using NodePtr = std::shared_ptr<JsonNode>;
 // yields an absent placeholder that creates itself in its parent when a member
 // is assigned into it; a step that cannot continue at all (a member of a leaf,
 // a position beyond an object's members) yields nullptr ("nothing").
-class JsonNode : public std::enable_shared_from_this<JsonNode> {
-    // Only the factories make nodes; the key lets them use make_shared (one allocation).
-    struct Key {
-        explicit Key() = default;
-    };
+class Document;
+class DocumentBuilder;
 
+// A node of a JSON document. Nodes are shared, never copied: every view that
+// wraps a node sees the writes made through any other.
+//
+// Lookups never throw. A missing member (or an out-of-range array position)
+// yields an absent placeholder that creates itself in its parent when a member
+// is assigned into it; a step that cannot continue at all (a member of a leaf,
+// a position beyond an object's members) yields nullptr ("nothing").
+//
+// A parsed document keeps all its nodes in one arena: a pointer to any of them
+// keeps the whole document alive, and a node set into another document keeps
+// its own document alive for as long as it is a member there.
+class JsonNode {
 public:
-    enum class Kind { Object, Array, Leaf, Absent };
-    JsonNode(Key, Kind kind) : kind_(kind) {}
+    enum class Kind : unsigned char { Object, Array, Leaf, Absent };
+
+    JsonNode(const JsonNode&) = delete;
+    JsonNode& operator=(const JsonNode&) = delete;
+    ~JsonNode();
 
     static NodePtr MakeObject();
     static NodePtr MakeArray();
@@ -77,22 +89,43 @@ public:
     NodePtr Clone() const;
 
 private:
-    static NodePtr MakeAbsent(NodePtr parent, std::string key, bool inArray);
+    friend class Document;
+    friend class DocumentBuilder;
 
+    struct Member {
+        const std::string* key;  // interned in the container's document; never null
+        JsonNode* node;
+    };
+    struct Index;
+    struct Placement;  // where a placeholder would go
+
+    JsonNode(Document* doc, Kind kind);
+
+    NodePtr Share() const;
+    static NodePtr MakeAbsent(NodePtr parent, std::string key, bool inArray);
     // Turns a placeholder into a real node of the given kind inside its parent.
     void Materialize(Kind kind);
-    long FindMember(std::string_view name) const;
-    void RebuildIndex();
+    long FindMember(std::string_view name);
+    void Append(const std::string* key, JsonNode* node);
+    void Replace(size_t at, JsonNode* node);
+    void Hold(JsonNode* node);
+    void Drop(JsonNode* node);
+    void DropIndex();
+    JsonNode* CopyInto(Document& doc) const;
 
+    Document* doc_;
+    union {
+        std::string text_;  // leaves
+        struct {
+            Member* data;
+            uint32_t size;
+            uint32_t capacity;
+            Index* index;          // objects with many members, built on first lookup
+            Placement* placement;  // placeholders
+        } members_;
+    };
     Kind kind_;
-    std::string text_;                                      // leaf value
-    std::vector<std::pair<std::string, NodePtr>> members_;  // objects (ordered); arrays use .second only
-    std::unordered_map<std::string, size_t> index_;         // name -> position, for large objects only
-
-    // Placeholders remember where they would go.
-    NodePtr parent_;
-    std::string parentKey_;
-    bool parentIsArray_ = false;
+    bool ownsMembers_ = false;  // the member array is on the heap, not in the arena
 };
 
 // Appends text as a quoted JSON string, escaping only what JSON requires.

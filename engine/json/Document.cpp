@@ -15,14 +15,14 @@ constexpr size_t kByteChunk = 32 * 1024;
 Document::Arena::~Arena() {
     for (auto& chunk : nodeChunks) {
         for (size_t i = 0; i < chunk.used; ++i) chunk.nodes[i].~JsonNode();
-        ::operator delete(static_cast<void*>(chunk.nodes), std::align_val_t(alignof(JsonNode)));
+        ::operator delete(static_cast<void*>(chunk.nodes));
     }
 }
 
 void Document::Arena::Grow() {
     const size_t capacity =
         nodeChunks.empty() ? kFirstNodeChunk : std::min(kLargestNodeChunk, nodeChunks.back().capacity * 2);
-    void* raw = ::operator new(capacity * sizeof(JsonNode), std::align_val_t(alignof(JsonNode)));
+    void* raw = ::operator new(capacity * sizeof(JsonNode));
     nodeChunks.push_back({static_cast<JsonNode*>(raw), capacity, 0});
 }
 
@@ -44,6 +44,9 @@ void* Document::Arena::Bytes(size_t size, size_t align) {
 struct Document::Adopted {
     std::unordered_map<Document*, std::pair<std::shared_ptr<Document>, size_t>> counts;
 };
+
+// The node keeps its kind in the low bits of the document's address.
+static_assert(alignof(Document) >= 8);
 
 Document::Document() = default;
 

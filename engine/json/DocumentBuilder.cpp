@@ -16,7 +16,7 @@ void DocumentBuilder::Attach(JsonNode* node) {
         return;
     }
     const Frame& frame = stack_.back();
-    if (frame.node->kind_ == JsonNode::Kind::Array) {
+    if (frame.node->kind() == JsonNode::Kind::Array) {
         scratch_.push_back({&kNoName, node});
         return;
     }

@@ -24,7 +24,8 @@ struct JsonNode::Placement {
     bool inArray;
 };
 
-JsonNode::JsonNode(Document* doc, Kind kind) : doc_(doc), kind_(kind) {
+JsonNode::JsonNode(Document* doc, Kind kind)
+    : tag_(reinterpret_cast<uintptr_t>(doc) | static_cast<uintptr_t>(kind)) {
     if (kind == Kind::Leaf)
         new (&text_) std::string();
     else
@@ -32,11 +33,11 @@ JsonNode::JsonNode(Document* doc, Kind kind) : doc_(doc), kind_(kind) {
 }
 
 JsonNode::~JsonNode() {
-    if (kind_ == Kind::Leaf) {
+    if (kind() == Kind::Leaf) {
         text_.~basic_string();
         return;
     }
-    if (ownsMembers_) delete[] members_.data;
+    if (OwnsMembers()) delete[] members_.data;
     delete members_.index;
     delete members_.placement;
 }
@@ -58,15 +59,15 @@ NodePtr JsonNode::MakeAbsent(NodePtr parent, std::string key, bool inArray) {
 }
 
 NodePtr JsonNode::Share() const {
-    return NodePtr(doc_->shared_from_this(), const_cast<JsonNode*>(this));
+    return NodePtr(doc()->shared_from_this(), const_cast<JsonNode*>(this));
 }
 
 const std::string& JsonNode::Value() const {
-    return kind_ == Kind::Leaf ? text_ : kEmpty;
+    return kind() == Kind::Leaf ? text_ : kEmpty;
 }
 
 size_t JsonNode::Count() const {
-    return (kind_ == Kind::Object || kind_ == Kind::Array) ? members_.size : 0;
+    return (kind() == Kind::Object || kind() == Kind::Array) ? members_.size : 0;
 }
 
 long JsonNode::FindMember(std::string_view name) {
@@ -90,11 +91,11 @@ void JsonNode::DropIndex() {
 }
 
 void JsonNode::Hold(JsonNode* node) {
-    if (node->doc_ != doc_) doc_->Adopt(node->doc_);
+    if (node->doc() != doc()) doc()->Adopt(node->doc());
 }
 
 void JsonNode::Drop(JsonNode* node) {
-    if (node->doc_ != doc_) doc_->Release(node->doc_);
+    if (node->doc() != doc()) doc()->Release(node->doc());
 }
 
 void JsonNode::Append(const std::string* key, JsonNode* node) {
@@ -103,10 +104,10 @@ void JsonNode::Append(const std::string* key, JsonNode* node) {
         const uint32_t capacity = std::max<uint32_t>(4, m.capacity * 2);
         auto* grown = new Member[capacity];
         std::copy(m.data, m.data + m.size, grown);
-        if (ownsMembers_) delete[] m.data;
+        if (OwnsMembers()) delete[] m.data;
         m.data = grown;
         m.capacity = capacity;
-        ownsMembers_ = true;
+        SetOwnsMembers();
     }
     m.data[m.size] = {key, node};
     if (m.index) m.index->at.emplace(*key, m.size);
@@ -122,7 +123,7 @@ void JsonNode::Replace(size_t at, JsonNode* node) {
 }
 
 NodePtr JsonNode::Get(std::string_view name) {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Object: {
             long at = FindMember(name);
             if (at >= 0) return members_.data[at].node->Share();
@@ -130,7 +131,7 @@ NodePtr JsonNode::Get(std::string_view name) {
         }
         case Kind::Array:
         case Kind::Absent:
-            return MakeAbsent(Share(), std::string(name), kind_ == Kind::Array);
+            return MakeAbsent(Share(), std::string(name), kind() == Kind::Array);
         case Kind::Leaf:
             return nullptr;
     }
@@ -138,7 +139,7 @@ NodePtr JsonNode::Get(std::string_view name) {
 }
 
 NodePtr JsonNode::At(long long index) {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Array:
             if (index >= 0 && static_cast<unsigned long long>(index) < members_.size)
                 return members_.data[index].node->Share();
@@ -158,11 +159,11 @@ NodePtr JsonNode::At(long long index) {
 void JsonNode::Materialize(Kind kind) {
     std::unique_ptr<Placement> placement(members_.placement);
     members_.placement = nullptr;
-    kind_ = kind;
+    SetKind(kind);
     if (!placement || !placement->parent) return;
     NodePtr parent = std::move(placement->parent);
     NodePtr self = Share();
-    if (placement->inArray || parent->kind_ == Kind::Array)
+    if (placement->inArray || parent->kind() == Kind::Array)
         parent->Add(self);
     else
         parent->Set(placement->key, self);
@@ -170,13 +171,13 @@ void JsonNode::Materialize(Kind kind) {
 
 void JsonNode::Set(std::string_view name, NodePtr value) {
     if (!value) return;
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Object: {
             long at = FindMember(name);
             if (at >= 0)
                 Replace(static_cast<size_t>(at), value.get());
             else
-                Append(doc_->Intern(name), value.get());
+                Append(doc()->Intern(name), value.get());
             return;
         }
         case Kind::Array:
@@ -193,13 +194,13 @@ void JsonNode::Set(std::string_view name, NodePtr value) {
 
 void JsonNode::Add(NodePtr value) {
     if (!value) return;
-    if (kind_ == Kind::Absent) Materialize(Kind::Array);
+    if (kind() == Kind::Absent) Materialize(Kind::Array);
     // An object gains an unnamed member, as the document model allows.
-    if (kind_ == Kind::Array || kind_ == Kind::Object) Append(&kEmpty, value.get());
+    if (kind() == Kind::Array || kind() == Kind::Object) Append(&kEmpty, value.get());
 }
 
 bool JsonNode::Remove(std::string_view name) {
-    if (kind_ != Kind::Object) return false;
+    if (kind() != Kind::Object) return false;
     long at = FindMember(name);
     if (at < 0) return false;
     JsonNode* removed = members_.data[at].node;
@@ -212,7 +213,7 @@ bool JsonNode::Remove(std::string_view name) {
 
 std::vector<NodePtr> JsonNode::Children() const {
     std::vector<NodePtr> out;
-    if (kind_ != Kind::Object && kind_ != Kind::Array) return out;
+    if (kind() != Kind::Object && kind() != Kind::Array) return out;
     out.reserve(members_.size);
     for (uint32_t i = 0; i < members_.size; ++i) out.push_back(members_.data[i].node->Share());
     return out;
@@ -220,14 +221,14 @@ std::vector<NodePtr> JsonNode::Children() const {
 
 std::vector<std::string> JsonNode::Keys() const {
     std::vector<std::string> out;
-    if (kind_ != Kind::Object) return out;
+    if (kind() != Kind::Object) return out;
     out.reserve(members_.size);
     for (uint32_t i = 0; i < members_.size; ++i) out.push_back(*members_.data[i].key);
     return out;
 }
 
 std::string JsonNode::KeyAt(size_t index) const {
-    if (kind_ != Kind::Object || index >= members_.size) return {};
+    if (kind() != Kind::Object || index >= members_.size) return {};
     return *members_.data[index].key;
 }
 
@@ -273,7 +274,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 void JsonNode::AppendTo(std::string& out) const {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Object: {
             out.push_back('{');
             for (uint32_t i = 0; i < members_.size; ++i) {
@@ -310,13 +311,13 @@ std::string JsonNode::ToString() const {
 }
 
 JsonNode* JsonNode::CopyInto(Document& doc) const {
-    if (kind_ == Kind::Leaf || kind_ == Kind::Absent) return doc.NewLeaf(Value());
-    JsonNode* copy = doc.NewNode(kind_);
+    if (kind() == Kind::Leaf || kind() == Kind::Absent) return doc.NewLeaf(Value());
+    JsonNode* copy = doc.NewNode(kind());
     const uint32_t n = members_.size;
     if (n == 0) return copy;
     Member* members = doc.NewMembers(n);
     for (uint32_t i = 0; i < n; ++i)
-        members[i] = {kind_ == Kind::Object ? doc.Intern(*members_.data[i].key) : &kEmpty,
+        members[i] = {kind() == Kind::Object ? doc.Intern(*members_.data[i].key) : &kEmpty,
                       members_.data[i].node->CopyInto(doc)};
     copy->members_.data = members;
     copy->members_.size = copy->members_.capacity = n;
@@ -324,7 +325,7 @@ JsonNode* JsonNode::CopyInto(Document& doc) const {
 }
 
 NodePtr JsonNode::Clone() const {
-    if (kind_ == Kind::Leaf || kind_ == Kind::Absent) return MakeLeaf(Value());
+    if (kind() == Kind::Leaf || kind() == Kind::Absent) return MakeLeaf(Value());
     auto doc = std::make_shared<Document>();
     JsonNode* copy = CopyInto(*doc);
     return NodePtr(std::move(doc), copy);

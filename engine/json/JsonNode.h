@@ -45,11 +45,11 @@ public:
     static NodePtr MakeArray();
     static NodePtr MakeLeaf(std::string text);
 
-    Kind kind() const { return kind_; }
-    bool IsObject() const { return kind_ == Kind::Object; }
-    bool IsArray() const { return kind_ == Kind::Array; }
-    bool IsLeaf() const { return kind_ == Kind::Leaf; }
-    bool IsAbsent() const { return kind_ == Kind::Absent; }
+    Kind kind() const { return static_cast<Kind>(tag_ & kKindBits); }
+    bool IsObject() const { return kind() == Kind::Object; }
+    bool IsArray() const { return kind() == Kind::Array; }
+    bool IsLeaf() const { return kind() == Kind::Leaf; }
+    bool IsAbsent() const { return kind() == Kind::Absent; }
 
     // The text of a leaf; empty for objects, arrays and placeholders.
     const std::string& Value() const;
@@ -113,7 +113,15 @@ private:
     void DropIndex();
     JsonNode* CopyInto(Document& doc) const;
 
-    Document* doc_;
+    // The document's address with the kind and the ownership of the member
+    // array in its low bits: a parsed document holds hundreds of thousands of nodes.
+    static constexpr uintptr_t kKindBits = 3, kOwnsMembersBit = 4, kTagBits = 7;
+    Document* doc() const { return reinterpret_cast<Document*>(tag_ & ~kTagBits); }
+    void SetKind(Kind kind) { tag_ = (tag_ & ~kKindBits) | static_cast<uintptr_t>(kind); }
+    bool OwnsMembers() const { return (tag_ & kOwnsMembersBit) != 0; }
+    void SetOwnsMembers() { tag_ |= kOwnsMembersBit; }
+
+    uintptr_t tag_;
     union {
         std::string text_;  // leaves
         struct {
@@ -124,8 +132,6 @@ private:
             Placement* placement;  // placeholders
         } members_;
     };
-    Kind kind_;
-    bool ownsMembers_ = false;  // the member array is on the heap, not in the arena
 };
 
 // Appends text as a quoted JSON string, escaping only what JSON requires.

@@ -106,6 +106,16 @@ struct PreferenceStore::Impl {
         return result;
     }
 
+    // Like Read, without fetching the value (a cached dataset is megabytes).
+    bool Exists(const std::string& key) const {
+        if (!db) return false;
+        sqlite3_reset(get);
+        sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(get) == SQLITE_ROW;
+        sqlite3_reset(get);
+        return found;
+    }
+
     void Write(const std::string& key, int type, const std::string& value) {
         if (!db) return;
         Begin();
@@ -170,7 +180,7 @@ std::filesystem::path PreferenceStore::DefaultDataDir() {
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const {
-    return impl_->Read(key).has_value();
+    return impl_->Exists(key);
 }
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {

@@ -134,9 +134,11 @@ Task<> GameController::InitGameData() {
         if (older) Log::Info("Game Data has been reset.");
     }
 
-    co_await DownloadGameData();
-
+    // The collections are built from what is here while the network is asked
+    // (HTTP's library loads meanwhile); what the host changed is rebuilt after.
     BuildCollections();
+    co_await DownloadGameData();
+    if (nDatasetSuccessDownload > 0) BuildCollections();
     dataLoaded = true;
     if (enableMainMenu) enableMainMenu();
     ShowLoading(false);

@@ -166,8 +166,17 @@ void HttpClient::Poll() {
     for (auto& [id, t] : requests_)
         if (t->early) finished.emplace_back(id, *t->early);
 
+    // A transfer goes through several steps (connect, send, answer); those
+    // whose sockets are ready at once run in this frame, so an answer never
+    // waits for frames that a window paces to the display.
+    constexpr int kStepsPerFrame = 8;
     int running = 0;
-    if (multi_) curl_->multi_perform(Multi(multi_), &running);
+    for (int step = 0; multi_ && step < kStepsPerFrame; ++step) {
+        curl_->multi_perform(Multi(multi_), &running);
+        int ready = 0;
+        if (running == 0 || curl_->multi_poll(Multi(multi_), nullptr, 0, 0, &ready) != CURLM_OK || ready == 0)
+            break;
+    }
     int queued = 0;
     while (CURLMsg* msg = multi_ ? curl_->multi_info_read(Multi(multi_), &queued) : nullptr) {
         if (msg->msg != CURLMSG_DONE) continue;

@@ -7,7 +7,8 @@
 //
 // The game runs offline (a closed port as content host) with a warm data
 // directory: today's built-in content, or 3.3 MB of incidents cached as a
-// download would leave them.
+// download would leave them. TAMARIND_BENCH_BEFORE=BINARY also times another
+// build of the game (an older commit) on the same directories.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -104,6 +105,18 @@ void BM_HeadlessStart(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "3.3 MB of incidents" : "built-in content");
 }
 BENCHMARK(BM_HeadlessStart)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_HeadlessStartBefore(benchmark::State& state) {
+    const char* before = std::getenv("TAMARIND_BENCH_BEFORE");
+    if (!before || !*before) {
+        state.SkipWithError("TAMARIND_BENCH_BEFORE names no other build");
+        return;
+    }
+    const std::string& dir = state.range(0) ? LargeContentDir() : EmptyContentDir();
+    TimeRuns(state, {before, "--headless", "--exit-after-load", "--data-dir", dir});
+    state.SetLabel(state.range(0) ? "3.3 MB of incidents" : "built-in content");
+}
+BENCHMARK(BM_HeadlessStartBefore)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // To the first screen in a window with the content loaded.
 void BM_WindowStart(benchmark::State& state) {

@@ -70,15 +70,17 @@ size_t JsonNode::Count() const {
     return (kind() == Kind::Object || kind() == Kind::Array) ? members_.size : 0;
 }
 
-long JsonNode::FindMember(std::string_view name) {
+long JsonNode::PositionOf(std::string_view name) const {
     const uint32_t n = members_.size;
     if (n >= kIndexThreshold) {
-        if (!members_.index) {
-            members_.index = new Index;
-            for (uint32_t i = 0; i < n; ++i) members_.index->at.emplace(*members_.data[i].key, i);
+        // The index is a cache of the members, built on the first look-up.
+        Index*& index = const_cast<JsonNode*>(this)->members_.index;
+        if (!index) {
+            index = new Index;
+            for (uint32_t i = 0; i < n; ++i) index->at.emplace(*members_.data[i].key, i);
         }
-        auto it = members_.index->at.find(name);
-        return it == members_.index->at.end() ? -1 : static_cast<long>(it->second);
+        auto it = index->at.find(name);
+        return it == index->at.end() ? -1 : static_cast<long>(it->second);
     }
     for (uint32_t i = 0; i < n; ++i)
         if (*members_.data[i].key == name) return static_cast<long>(i);
@@ -122,10 +124,22 @@ void JsonNode::Replace(size_t at, JsonNode* node) {
     Drop(old);
 }
 
+const JsonNode* JsonNode::FindMember(std::string_view name) const {
+    if (kind() != Kind::Object) return nullptr;
+    const long at = PositionOf(name);
+    return at < 0 ? nullptr : members_.data[at].node;
+}
+
+const JsonNode* JsonNode::FindChild(long long index) const {
+    if (kind() != Kind::Object && kind() != Kind::Array) return nullptr;
+    if (index < 0 || static_cast<unsigned long long>(index) >= members_.size) return nullptr;
+    return members_.data[index].node;
+}
+
 NodePtr JsonNode::Get(std::string_view name) {
     switch (kind()) {
         case Kind::Object: {
-            long at = FindMember(name);
+            long at = PositionOf(name);
             if (at >= 0) return members_.data[at].node->Share();
             return MakeAbsent(Share(), std::string(name), false);
         }
@@ -173,7 +187,7 @@ void JsonNode::Set(std::string_view name, NodePtr value) {
     if (!value) return;
     switch (kind()) {
         case Kind::Object: {
-            long at = FindMember(name);
+            long at = PositionOf(name);
             if (at >= 0)
                 Replace(static_cast<size_t>(at), value.get());
             else
@@ -201,7 +215,7 @@ void JsonNode::Add(NodePtr value) {
 
 bool JsonNode::Remove(std::string_view name) {
     if (kind() != Kind::Object) return false;
-    long at = FindMember(name);
+    long at = PositionOf(name);
     if (at < 0) return false;
     JsonNode* removed = members_.data[at].node;
     std::copy(members_.data + at + 1, members_.data + members_.size, members_.data + at);

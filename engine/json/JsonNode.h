@@ -65,6 +65,12 @@ public:
     // answer nothing.
     NodePtr At(long long index);
 
+    // Read-only steps that make nothing, for walks that only read: the member
+    // of an object by name, or the child of an object or array by position;
+    // nullptr when there is none (or the node has no children).
+    const JsonNode* FindMember(std::string_view name) const;
+    const JsonNode* FindChild(long long index) const;
+
     // Stores under a member name: objects replace or add the member, arrays
     // append, placeholders become an object in their parent first. A leaf
     // ignores the write.
@@ -105,7 +111,7 @@ private:
     static NodePtr MakeAbsent(NodePtr parent, std::string key, bool inArray);
     // Turns a placeholder into a real node of the given kind inside its parent.
     void Materialize(Kind kind);
-    long FindMember(std::string_view name);
+    long PositionOf(std::string_view name) const;
     void Append(const std::string* key, JsonNode* node);
     void Replace(size_t at, JsonNode* node);
     void Hold(JsonNode* node);

@@ -50,6 +50,8 @@ void GameApp::SetUpEngine() {
 
 void GameApp::StartUp() {
     gameController_ = std::make_unique<Controller::GameController>();
+    Controller::GameController::hostOverride = options_.contentHost;
+    Controller::GameController::wsUrlOverride = options_.socketUrl;
     gameController_->loading.changed = [this] {
         view_->ShowLoading(gameController_->loading.maskVisible, gameController_->loading.progressText);
     };

@@ -103,6 +103,14 @@ public:
     static void BuildCollections();
     // Every content collection built so far, in build order.
     static std::vector<DatasetSummary> ContentSummary();
+    // Which content this run plays with, for the log: built in, or how much was downloaded earlier.
+    static std::string ContentInUse();
+
+    // The content host and the socket address given on the command line or in
+    // the environment; when set they win over every configuration, a
+    // downloaded one too.
+    static inline std::string hostOverride;
+    static inline std::string wsUrlOverride;
 
     // Datasets listed by the host, and datasets stored so far, in this run.
     int nDataset = 0;

@@ -1,5 +1,7 @@
 // Walks the public JSON conformance suite: y_ files parse, n_ files are
 // rejected with a located error, i_ files may go either way but never crash.
+// TAMARIND_SHARED_TESTDATA in the environment points at another copy of the
+// shared test data (a work tree beside the checkout).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,7 +17,9 @@ using engine::json::ParseError;
 
 namespace {
 fs::path SuiteDir() {
-    return fs::path(TAMARIND_SHARED_TESTDATA) / "JSONTestSuite" / "test_parsing";
+    const char* override = std::getenv("TAMARIND_SHARED_TESTDATA");
+    const fs::path root = override && *override ? fs::path(override) : fs::path(TAMARIND_SHARED_TESTDATA);
+    return root / "JSONTestSuite" / "test_parsing";
 }
 }  // namespace
 

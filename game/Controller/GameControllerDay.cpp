@@ -102,13 +102,18 @@ void GameController::Quietly(const std::function<void()>& change) {
 }
 
 bool GameController::BeginAction() {
-    if (pressedAction || inputBlocked_ || !player) return false;
+    if (pressedAction || inputBlocked_ || dayEnding_ || !player) return false;
     pressedAction = true;
     return true;
 }
 
 void GameController::InstallHooks() {
     Data::PlayerHooks::SetCurrent(std::make_shared<Hooks>(*this));
+}
+
+void GameController::SetEndDayMask(bool shown) {
+    dayEnding_ = shown;
+    DayScreen::Show(screen_->endDayMask, shown);
 }
 
 // ---- game start ----
@@ -226,7 +231,7 @@ void GameController::StartDay() {
     OpenStartDayEffect([this] {
         // A notice still on screen keeps input blocked until it has gone, not for good.
         noticeHelper.WhenIdle([this] { SetDisableMask(false); });
-        DayScreen::Show(screen_->endDayMask, false);
+        SetEndDayMask(false);
     });
     SetIconsLongTermEffect();
     SetDayLabel();
@@ -423,7 +428,7 @@ void GameController::Action() {
 void GameController::EndDay() {
     if (!player) return;
     SetDisableMask(true);
-    DayScreen::Show(screen_->endDayMask, true);
+    SetEndDayMask(true);
     ClosePopup();
     noticeHelper.StartNotice(1, [this] {
         if (location == Locations::Office) {

@@ -228,6 +228,8 @@ void GameController::StartDay() {
         player->SetHealth(player->healthMax());
         player->SetEnergy(player->energyMax());
     }
+    // No action may start before the start effect has ended: its end lifts the masks.
+    SetDisableMask(true);
     OpenStartDayEffect([this] {
         // A notice still on screen keeps input blocked until it has gone, not for good.
         noticeHelper.WhenIdle([this] { SetDisableMask(false); });

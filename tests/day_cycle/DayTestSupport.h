@@ -40,6 +40,7 @@ struct Shown {
 class DayTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        shown.clear();
         runtime = std::make_shared<engine::Runtime>();
         runtime->fastForward = true;
         runtime->SetUnixTime(1'700'000'000);

@@ -18,12 +18,12 @@ TEST_F(HomeSettlementTest, TheDayStartsWhereTheCalendarAndTheCountersSay) {
         int forceHomeAfter;
         int forceWorkAfter;
     } cases[] = {
-        {4, 0, 0, Locations::Home, "", 0, 0},               // Saturday
-        {5, 0, 0, Locations::Home, "", 0, 0},               // Sunday
-        {6, 0, 0, Locations::Office, "", 0, 0},             // Monday
-        {6, 2, 0, Locations::Home, "forceHome", 1, 0},      // a forced home day on a working day
-        {4, 0, 1, Locations::Office, "forceWork", 0, 0},    // forced work on a Saturday
-        {6, 1, 3, Locations::Home, "forceHome", 0, 3},      // home wins; work is not counted down
+        {4, 0, 0, Locations::Home, "", 0, 0},             // Saturday
+        {5, 0, 0, Locations::Home, "", 0, 0},             // Sunday
+        {6, 0, 0, Locations::Office, "", 0, 0},           // Monday
+        {6, 2, 0, Locations::Home, "forceHome", 1, 0},    // a forced home day on a working day
+        {4, 0, 1, Locations::Office, "forceWork", 0, 0},  // forced work on a Saturday
+        {6, 1, 3, Locations::Home, "forceHome", 0, 3},    // home wins; work is not counted down
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.day);
@@ -85,10 +85,8 @@ TEST_F(HomeSettlementTest, SundaysChargeTheFourExpensesInTurn) {
         const char* notice;
         int amount;
     } cases[] = {
-        {5, "expenseTransportation", 300 + 100 + 50},
-        {12, "expenseRent", 2000 + 200},
-        {19, "expenseHousehold", 400 + 100},
-        {26, "expenseUtilities", 100 + 0},
+        {5, "expenseTransportation", 300 + 100 + 50}, {12, "expenseRent", 2000 + 200},
+        {19, "expenseHousehold", 400 + 100},          {26, "expenseUtilities", 100 + 0},
         {33, "expenseTransportation", 450},
     };
     for (const auto& c : cases) {
@@ -104,8 +102,9 @@ TEST_F(HomeSettlementTest, SundaysChargeTheFourExpensesInTurn) {
         EXPECT_EQ(player->cash(), cash - c.amount);
         EXPECT_EQ(player->workPerformance(), performance - 2);
         ASSERT_GE(IndexOf(c.notice), 0);
-        EXPECT_EQ(shown[IndexOf(c.notice)].text.find(GameController::ExpenseText(c.amount)) != std::string::npos,
-                  true);
+        EXPECT_EQ(
+            shown[IndexOf(c.notice)].text.find(GameController::ExpenseText(c.amount)) != std::string::npos,
+            true);
     }
     EXPECT_EQ(GameController::ExpenseText(450), "450.0");
     EXPECT_EQ(GameController::ExpenseText(1234), "1,234.0");
@@ -163,7 +162,8 @@ TEST_F(HomeSettlementTest, DayLabelsAndTheCap) {
         EXPECT_EQ(GameController::GetDayLabel(p), c.label);
     }
     StartCareer(1800, [](Player& p) { p.SetCash(1000000 - 1); });
-    GameController::endings = std::make_shared<Tamarind::Data::EndingCollection>(engine::json::JsonNode::MakeArray());
+    GameController::endings =
+        std::make_shared<Tamarind::Data::EndingCollection>(engine::json::JsonNode::MakeArray());
     WaitFor(Waiting::Action);
     controller->HomeRest();
     WaitFor(Waiting::Action);

@@ -42,7 +42,8 @@ TEST_F(NoticeHelperTest, AQueueFinishRunsBeforeTheCallbacksOfItsNotices) {
     EXPECT_TRUE(log.empty()) << "the day-end queue only stores";
     notices.StartNotice(1, Note("f"));
     Drain();
-    EXPECT_EQ(log, (std::vector<std::string>{"show mood 1", "show fitness -1", "show cash 1", "f", "a", "b", "c"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"show mood 1", "show fitness -1", "show cash 1", "f", "a", "b", "c"}));
 
     log.clear();
     notices.StartNotice(1, Note("empty"));
@@ -55,7 +56,8 @@ TEST_F(NoticeHelperTest, ADefaultQueueNoticeWaitsForTheOneOnScreen) {
     notices.StartNotice("officeHea", Note("office"));
     EXPECT_EQ(notices.queueList[0].size(), 1u) << "queue 0 waits while a queue-1 notice plays";
     Drain();
-    EXPECT_EQ(log, (std::vector<std::string>{"show mood 1", "day end", "queued", "show officeHea", "office"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"show mood 1", "day end", "queued", "show officeHea", "office"}));
 }
 
 TEST_F(NoticeHelperTest, PlayingAQueueWhileANoticeShowsWaitsForIt) {
@@ -123,9 +125,9 @@ TEST_F(NoticeHelperTest, TheSpeedScalesThePanelAnimation) {
         int type;
         double wait;
     } cases[] = {
-        {1.0f, "officeHea", 0, 0.45},      // 1 x 1.5 x 0.3
-        {0.5f, "officeHea", 0, 1.2},       // 1 x 1.5 x 0.8
-        {0.5f, "mood", 1, 0.8},            // a gain has no extra factor
+        {1.0f, "officeHea", 0, 0.45},       // 1 x 1.5 x 0.3
+        {0.5f, "officeHea", 0, 1.2},        // 1 x 1.5 x 0.8
+        {0.5f, "mood", 1, 0.8},             // a gain has no extra factor
         {0.0f, "playingGuide01", 0, 3.25},  // 1 x 2.5 x 1.3
     };
     for (const auto& c : cases) {

@@ -23,10 +23,12 @@ void BM_Career(benchmark::State& state) {
         days += result.daysPlayed;
         frames += result.frames;
     }
-    state.counters["days_per_second"] = benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
+    state.counters["days_per_second"] =
+        benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
     state.counters["days_per_career"] =
         benchmark::Counter(static_cast<double>(days), benchmark::Counter::kAvgIterations);
-    state.counters["frames_per_day"] = static_cast<double>(frames) / static_cast<double>(std::max<int64_t>(1, days));
+    state.counters["frames_per_day"] =
+        static_cast<double>(frames) / static_cast<double>(std::max<int64_t>(1, days));
 }
 BENCHMARK(BM_Career)->Unit(benchmark::kMillisecond);
 

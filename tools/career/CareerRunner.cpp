@@ -13,9 +13,12 @@
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/LayoutLibrary.h"
+#include "engine/ui/Stage.h"
 #include "game/Controller/GameController.h"
 #include "game/Helper/DayScreen.h"
 #include "game/Helper/FieldHelper.h"
+#include "game/Helper/LayoutComponents.h"
 #include "game/Helper/PopupIncidentHelper.h"
 #include "game/Helper/PopupTriggerIncidentHelper.h"
 
@@ -80,7 +83,23 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
                         GameController::characters ? GameController::characters->collection.size() : 0);
         return result;
     }
+    // The stage outlives the controller: its nodes are the controller's views.
+    std::unique_ptr<engine::ui::Stage> stage;
+    engine::ui::LayoutLibrary layouts;
     auto game = std::make_unique<GameController>();
+    if (options_.screen) {
+        Helper::LayoutComponents::Register(layouts.components());
+        layouts.LoadDirectory(engine::Resources::AssetsRoot() / "layouts");
+        auto root = layouts.Instantiate("game");
+        if (!root) {
+            result.error = "no layout 'game' in assets/layouts";
+            return result;
+        }
+        stage = std::make_unique<engine::ui::Stage>();
+        stage->root().AddChild(root);
+        stage->AttachTo(*runtime);
+        game->AttachScreen(*root);
+    }
     game->screen().imageExists = [](const std::string&) { return false; };
     engine::Random coin(options_.seed ^ 0x9E3779B97F4A7C15ull);
     game->startBattle = [&](const Data::Player&, bool, bool, std::shared_ptr<Data::Player>) {
@@ -198,6 +217,7 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
     result.gameSeconds = runtime->Now();
     result.frames = runtime->Frame();
     game.reset();
+    stage.reset();
     engine::Audio::SetCurrent(nullptr);
     engine::HttpClient::SetCurrent(nullptr);
     engine::Runtime::SetCurrent(nullptr);

@@ -187,13 +187,14 @@ void GameController::OpenStatus(std::shared_ptr<Data::Player> of) {
         OpenBattleStatus(battleSelf_ ? battleSelf_ : player);
         return;
     }
-    // A deferred status popup shows the player current by then.
-    if (popupShown_ && !pressedAction) {
-        pressedAction = true;
+    if (pressedAction) return;
+    pressedAction = true;
+    // Deferred, it shows the player current by then.
+    if (popupShown_) {
         closePopupCallBack = [this] { OpenStatus(nullptr); };
         return;
     }
-    OpenRegisteredPopup("status", {{}, of ? of : player}, true);
+    OpenRegisteredPopup("status", {{}, of ? of : player}, false);
 }
 
 // ---- back key, panels ----

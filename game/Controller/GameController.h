@@ -355,7 +355,6 @@ private:
     void EnterField();
     void AfterDayEndQueue(std::function<void()> next);
     void OpeningSlideTask();
-    void ApplyOption(const Data::Incident& incident, const Data::IncidentOption& option, bool defeat);
 
     // Owns the day cycle's timed calls and flows, apart from the content
     // loading; ends them when the controller goes.

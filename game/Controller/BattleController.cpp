@@ -470,8 +470,8 @@ engine::Task<> BattleController::RunTurn(int cellIndex, const BattleTurn* receiv
     View().RefreshCells(cells);
     co_await BattleWait(Pause(View().PlayCellTaken(cell)));
 
-    const int hitNet = std::max(0, std::min(85, attacker.hitrateCurrent() - defender.dodgeCurrent()));
-    const int dodgeNet = std::max(0, std::min(85, defender.dodgeCurrent() - attacker.hitrateCurrent()));
+    const int hitNet = HitNet(attacker.hitrateCurrent(), defender.dodgeCurrent());
+    const int dodgeNet = DodgeNet(attacker.hitrateCurrent(), defender.dodgeCurrent());
     int hitrateRand = 0;
     int dodgeRand = 0;
     if (received) {
@@ -838,11 +838,11 @@ engine::Task<> BattleController::BattleEnd(bool isVictory, double waitseconds) {
     const std::string entry = "opponents." + opponent->id() + "_";
     me.Set(entry + ".id", opponent->id());
     me.Set(entry + ".count", me.Get<int>(entry + ".count") + 1);
-    // Integer arithmetic, each division truncating: what the player earns.
-    const int64_t scaled = (int64_t{me.mind()} + 100) * opponent->experience() / 100;
+    const int64_t shown = ShownExperience(me.mind(), opponent->experience());
     if (isVictory) {
         me.SetMood(me.mood() + me.moodBattleVictory());
-        const int64_t gain = (int64_t{me.battleExperiencePercentExtra()} + 100) * scaled / 100;
+        const int64_t gain =
+            VictoryExperience(me.mind(), me.battleExperiencePercentExtra(), opponent->experience());
         me.SetExperience(static_cast<int>(std::clamp<int64_t>(me.experience() + gain, INT32_MIN, INT32_MAX)));
         me.SetFitness(me.fitness() + me.fitnessBattleVictory());
         me.Set(entry + ".victory", me.Get<int>(entry + ".victory") + 1);
@@ -859,7 +859,7 @@ engine::Task<> BattleController::BattleEnd(bool isVictory, double waitseconds) {
         Notice("battleEnd1", "", 1, nullptr);
         Notice("exposure", "+1", 1, nullptr);
         if (isVictory)
-            Notice("experience", "+" + std::to_string(scaled), 1, next);
+            Notice("experience", "+" + std::to_string(shown), 1, next);
         else
             Notice("battleEnd2", "", -1, next);
     }
@@ -901,6 +901,33 @@ void BattleController::Notice(const std::string& id, const std::string& text, in
 
 void BattleController::SetNoticesEnabled(bool enabled) {
     if (host_) host_->SetNoticesEnabled(enabled);
+}
+
+int BattleController::PlainAttackDamage(int attackCurrent, int explodeCurrent, int defenseCurrent,
+                                        int shieldCurrent) {
+    const float raw = static_cast<float>(attackCurrent) * static_cast<float>(explodeCurrent) / 100.0f;
+    const int v = engine::RoundToInt(raw);
+    return std::max(v / 3, v + defenseCurrent + shieldCurrent - 200);
+}
+
+int BattleController::HitNet(int hitrateCurrent, int dodgeCurrent) {
+    return std::clamp(hitrateCurrent - dodgeCurrent, 0, 85);
+}
+
+int BattleController::DodgeNet(int hitrateCurrent, int dodgeCurrent) {
+    return std::clamp(dodgeCurrent - hitrateCurrent, 0, 85);
+}
+
+int64_t BattleController::VictoryExperience(int mind, int battleExperiencePercentExtra, int opponentExperience) {
+    const int64_t scaled = (int64_t{mind} + 100) * opponentExperience / 100;
+    return (int64_t{battleExperiencePercentExtra} + 100) * scaled / 100;
+}
+
+// The notice's (mind x 0.01 + 1) x experience, taken in exact arithmetic: a
+// float product (359.99997 for mind 20 and 300) would show one less than a
+// victory without extra percent earns.
+int64_t BattleController::ShownExperience(int mind, int opponentExperience) {
+    return (int64_t{mind} + 100) * opponentExperience / 100;
 }
 
 std::string BattleController::BattleReport() const {

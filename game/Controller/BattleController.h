@@ -115,6 +115,16 @@ public:
     void ResetMarkers();
     std::string BattleReport() const;
 
+    // The plain attack: v = attack x explode / 100 in single precision,
+    // rounded (ties to even); damage = max(v / 3, v + defense% + shield% - 200).
+    static int PlainAttackDamage(int attackCurrent, int explodeCurrent, int defenseCurrent, int shieldCurrent);
+    // Hit and dodge nets: each the difference one way, limited to 0...85.
+    static int HitNet(int hitrateCurrent, int dodgeCurrent);
+    static int DodgeNet(int hitrateCurrent, int dodgeCurrent);
+    // The experience a victory earns, and the number its notice shows.
+    static int64_t VictoryExperience(int mind, int battleExperiencePercentExtra, int opponentExperience);
+    static int64_t ShownExperience(int mind, int opponentExperience);
+
 private:
     struct Techniques {
         std::vector<Data::BattleRoutine> strike;

@@ -390,10 +390,12 @@ int BattleController::ChooseAICell() {
 }
 
 void BattleController::OnCellClick(int cellIndex) {
+    // Only free cells take touches, and only while the local move is open
+    // (the covers keep every other touch off the grid).
+    if (cellIndex < 1 || cellIndex > 9 || !cells[cellIndex - 1].IsFree() || !awaitingLocalMove_) return;
     if (pressedCell) return;
     pressedCell = true;
-    if (currentCell != 0 || !selfSide || !awaitingLocalMove_ || isBattleEnd) return;
-    if (cellIndex < 1 || cellIndex > 9 || !cells[cellIndex - 1].IsFree()) return;
+    if (currentCell != 0 || !selfSide || isBattleEnd) return;
     View().SetBattleMask(true);
     currentCell = cellIndex;
     ResetMarkers();
@@ -918,7 +920,8 @@ int BattleController::DodgeNet(int hitrateCurrent, int dodgeCurrent) {
     return std::clamp(dodgeCurrent - hitrateCurrent, 0, 85);
 }
 
-int64_t BattleController::VictoryExperience(int mind, int battleExperiencePercentExtra, int opponentExperience) {
+int64_t BattleController::VictoryExperience(int mind, int battleExperiencePercentExtra,
+                                            int opponentExperience) {
     const int64_t scaled = (int64_t{mind} + 100) * opponentExperience / 100;
     return (int64_t{battleExperiencePercentExtra} + 100) * scaled / 100;
 }

@@ -56,6 +56,8 @@ public:
     // The local fighter's move chosen by the AI (the PvP automatic move).
     void RunTurnAI();
     void CancelAutoCell();
+    // The battle waits for the local fighter's touch.
+    bool AwaitingLocalMove() const { return awaitingLocalMove_ && currentCell == 0 && !isBattleEnd; }
 
     // --- PvP ---
     // A record from the peer replaces the local record of its turn whole.
@@ -117,7 +119,8 @@ public:
 
     // The plain attack: v = attack x explode / 100 in single precision,
     // rounded (ties to even); damage = max(v / 3, v + defense% + shield% - 200).
-    static int PlainAttackDamage(int attackCurrent, int explodeCurrent, int defenseCurrent, int shieldCurrent);
+    static int PlainAttackDamage(int attackCurrent, int explodeCurrent, int defenseCurrent,
+                                 int shieldCurrent);
     // Hit and dodge nets: each the difference one way, limited to 0...85.
     static int HitNet(int hitrateCurrent, int dodgeCurrent);
     static int DodgeNet(int hitrateCurrent, int dodgeCurrent);

@@ -28,7 +28,8 @@ TEST(BattlePatternsTest, RotationTurnsClockwiseAndKeepsTheOrder) {
     for (auto& c : cases) {
         std::vector<int> rotated = c.pattern;
         BattlePatterns::SetPatternRotation(rotated, c.orientation);
-        EXPECT_EQ(rotated, c.expected) << BattlePatterns::GetPatternString(c.pattern) << " by " << c.orientation;
+        EXPECT_EQ(rotated, c.expected)
+            << BattlePatterns::GetPatternString(c.pattern) << " by " << c.orientation;
     }
     // Four quarter turns give the pattern back.
     for (const auto& base : BattlePatterns::baseStylesPatterns()) {
@@ -67,13 +68,11 @@ TEST_F(GridTest, StrikeAndStyleDetection) {
         {{1, 2}, 3, 5, false, ""},      // strike not affordable, no style completed
         {{1, 5}, 3, 60, false, "s01"},  // {1, 3, 5}
         {{1, 5}, 3, 0, false, "s01"},   // style found whatever the mana
-        {{2, 6}, 3, 60, false, "s02"},
-        {{1, 5, 2, 6}, 3, 60, true, "s01"},  // both styles complete: the first in the list
-        {{4, 7}, 1, 60, true, ""},
-        {{5, 9}, 1, 60, true, ""},
-        {{2, 8}, 5, 60, true, ""},
-        {{1}, 3, 60, false, ""},
-        {{7, 8}, 3, 60, false, ""},  // the held cells must be on the line with the cell
+        {{2, 6}, 3, 60, false, "s02"}, {{1, 5, 2, 6}, 3, 60, true, "s01"},  // both styles complete: the first
+                                                                            // in the list
+        {{4, 7}, 1, 60, true, ""},     {{5, 9}, 1, 60, true, ""},          {{2, 8}, 5, 60, true, ""},
+        {{1}, 3, 60, false, ""},       {{7, 8}, 3, 60, false, ""},  // the held cells must be on the line with
+                                                                    // the cell
     };
     for (const Case& c : cases) {
         fighter->cellPattern = c.held;
@@ -110,17 +109,17 @@ TEST_F(GridTest, AIChoicesByLevelWithAFixedPercentile) {
         int opponentMana;
         std::set<int> allowed;
     } cases[] = {
-        {3, 10, 60, 40, {3}},                  // blocks the strike
-        {3, 75, 60, 40, {9}},                  // no block: completes his own strike line
-        {3, 95, 60, 40, {5}},                  // neither: the attack cell
-        {3, 75, 60, 0, {4}},                   // his strike unaffordable: his style cell, mana not tested
-        {3, 10, 5, 40, {9}},                   // local strike unaffordable and no style: completes own
+        {3, 10, 60, 40, {3}},  // blocks the strike
+        {3, 75, 60, 40, {9}},  // no block: completes his own strike line
+        {3, 95, 60, 40, {5}},  // neither: the attack cell
+        {3, 75, 60, 0, {4}},   // his strike unaffordable: his style cell, mana not tested
+        {3, 10, 5, 40, {9}},   // local strike unaffordable and no style: completes own
         {1, 10, 60, 40, {3}},
         {1, 20, 60, 40, {9}},
         {1, 50, 60, 40, {5}},
         {0, 40, 60, 40, {5}},
-        {0, 60, 60, 40, {3, 4, 5, 6, 9}},      // a random free cell
-        {5, 0, 60, 40, {3, 4, 5, 6, 9}},       // unknown level: always random
+        {0, 60, 60, 40, {3, 4, 5, 6, 9}},  // a random free cell
+        {5, 0, 60, 40, {3, 4, 5, 6, 9}},   // unknown level: always random
         {-1, 0, 60, 40, {3, 4, 5, 6, 9}},
     };
     for (const Case& c : cases) {
@@ -129,7 +128,8 @@ TEST_F(GridTest, AIChoicesByLevelWithAFixedPercentile) {
         for (int draw = 0; draw < 20; ++draw) {
             const int cell =
                 BattleAI::GetAICell(grid, *fighter, *npc, c.level, engine::Random::Current(), c.percentile);
-            EXPECT_TRUE(c.allowed.count(cell)) << "level " << c.level << ", r " << c.percentile << ": " << cell;
+            EXPECT_TRUE(c.allowed.count(cell))
+                << "level " << c.level << ", r " << c.percentile << ": " << cell;
         }
     }
     // Best kind: attack before mana before none.
@@ -153,8 +153,7 @@ TEST(BattleNumbersTest, PlainAttackDamageAndRounding) {
         {5, 130, 100, 100, 6},    // 6.5 rounds to 6 (ties to even)
         {100, 100, 80, 70, 50},   // 100 + 150 - 200
         {100, 100, 50, 50, 33},   // the third of v
-        {1, 100, 25, 25, 0},
-        {9999, 300, 100, 100, 29997},
+        {1, 100, 25, 25, 0},     {9999, 300, 100, 100, 29997},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BattleController::PlainAttackDamage(c.attack, c.explode, c.defense, c.shield), c.damage)
@@ -169,7 +168,8 @@ TEST(BattleNumbersTest, NetsOfHitAndDodge) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BattleController::HitNet(c.hitrate, c.dodge), c.hitNet) << c.hitrate << " vs " << c.dodge;
-        EXPECT_EQ(BattleController::DodgeNet(c.hitrate, c.dodge), c.dodgeNet) << c.hitrate << " vs " << c.dodge;
+        EXPECT_EQ(BattleController::DodgeNet(c.hitrate, c.dodge), c.dodgeNet)
+            << c.hitrate << " vs " << c.dodge;
     }
 }
 
@@ -179,7 +179,7 @@ TEST(BattleNumbersTest, VictoryExperienceAndItsNotice) {
         int64_t earned, shown;
     } cases[] = {
         {20, 0, 300, 360, 360},  // a float product would show 359
-        {0, 0, 300, 300, 300},   {33, 0, 7, 9, 9}, {20, 50, 300, 540, 360}, {20, 10, 301, 397, 361},
+        {0, 0, 300, 300, 300},  {33, 0, 7, 9, 9}, {20, 50, 300, 540, 360}, {20, 10, 301, 397, 361},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BattleController::VictoryExperience(c.mind, c.extra, c.experience), c.earned);
@@ -200,7 +200,7 @@ TEST_F(GridTest, InitiativeAndItsAccumulation) {
         {30, 40, 30, 40, false, false, 60, 40},
         {30, 30, 30, 30, false, true, 30, 60},  // a tie goes to the host
         {30, 30, 30, 30, true, false, 60, 30},
-        {50, 50, 0, 0, false, true, 50, 50},    // no tackle: nothing accumulates
+        {50, 50, 0, 0, false, true, 50, 50},  // no tackle: nothing accumulates
     };
     BattleController battle(&host);
     battle.self = Fighter("player");

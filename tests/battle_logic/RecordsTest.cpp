@@ -26,8 +26,9 @@ TEST(BattleTurnTest, ConstructorsStoreEveryValueAsAString) {
     turn.SetHitrateRand(99);
     turn.SetDodgeRand(1);
     const std::string text = turn.ToString();
-    EXPECT_EQ(text, R"({"turn":"7", "cellActions":"012000112", "hostStyleSlots":"1370124012832383", "side":"1", )"
-                    R"("cellIndex":"5", "hitrateRand":"99", "dodgeRand":"1"})");
+    EXPECT_EQ(text,
+              R"({"turn":"7", "cellActions":"012000112", "hostStyleSlots":"1370124012832383", "side":"1", )"
+              R"("cellIndex":"5", "hitrateRand":"99", "dodgeRand":"1"})");
 
     BattleTurn back(text);
     EXPECT_TRUE(back.parsed);
@@ -57,10 +58,10 @@ TEST(BattleTurnTest, ShapeChecksOfRecordsFromThePeer) {
         bool board;
         bool slots;
     } cases[] = {
-        {"012000112", true, false},        {"01200011", false, false},   {"0120001123", false, false},
-        {"012000113", false, false},       {"01200011a", false, false},  {"", false, false},
-        {"137012401283", false, true},     {"137412401283", false, false}, {"037012401283", false, false},
-        {"13701240128", false, false},     {"1370124012833", false, false},
+        {"012000112", true, false},    {"01200011", false, false},      {"0120001123", false, false},
+        {"012000113", false, false},   {"01200011a", false, false},     {"", false, false},
+        {"137012401283", false, true}, {"137412401283", false, false},  {"037012401283", false, false},
+        {"13701240128", false, false}, {"1370124012833", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BattleTurn::IsBoardText(c.text), c.board) << c.text;
@@ -96,8 +97,8 @@ TEST_F(BattleOperationTest, TypesAndBoundsOnTheTarget) {
         {"add", "health", "10", "", "", 60},
         {"minus", "health", "10", "", "", 40},
         {"multiply", "health", "1.5", "", "", 75},
-        {"swap", "health", "7", "", "", 50},            // unknown type keeps the number
-        {"add", "health", "200", "", "", 100},          // the setter's own bound (healthMax)
+        {"swap", "health", "7", "", "", 50},    // unknown type keeps the number
+        {"add", "health", "200", "", "", 100},  // the setter's own bound (healthMax)
         {"add", "health", "30", "upper", "healthMax", 80},
         {"add", "health", "30", "lower", "healthMax", 100},
         {"add", "health", "30", "upperConstant", "55", 55},
@@ -116,10 +117,11 @@ TEST_F(BattleOperationTest, TypesAndBoundsOnTheTarget) {
         target->SetHealth(50);
         target->attackExtra = 3;
         target->Set("custom.value", "4");
-        Model technique = Technique(std::string(R"({"target":"opponent","type":")") + c.type +
-                                        R"(","propertyKey":")" + c.key + R"(","variableIndex":"0","limitType":")" +
-                                        c.limit + R"(","limitPropertyKey":")" + c.limitKey + R"("})",
-                                    c.operand);
+        Model technique =
+            Technique(std::string(R"({"target":"opponent","type":")") + c.type + R"(","propertyKey":")" +
+                          c.key + R"(","variableIndex":"0","limitType":")" + c.limit +
+                          R"(","limitPropertyKey":")" + c.limitKey + R"("})",
+                      c.operand);
         EXPECT_TRUE(First(technique).Execute(*owner, VariableList(technique), *target, &technique, nullptr));
         const int value = std::string(c.key) == "health"        ? target->health()
                           : std::string(c.key) == "attackExtra" ? target->attackExtra
@@ -145,7 +147,8 @@ TEST_F(BattleOperationTest, HealthAtZeroRunsTheVictoryCheckOnTheUnroundedValue) 
     for (const Case& c : cases) {
         target->SetHealth(c.health);
         bool checked = false;
-        Model technique = Technique(R"({"type":"minus","propertyKey":"health","variableIndex":"0"})", c.operand);
+        Model technique =
+            Technique(R"({"type":"minus","propertyKey":"health","variableIndex":"0"})", c.operand);
         First(technique).Execute(*owner, VariableList(technique), *target, &technique, [&] {
             checked = true;
             // The check sees the stored, rounded value.
@@ -167,7 +170,8 @@ TEST_F(BattleOperationTest, DatasetErrorsSkipTheOperationAndNameTheTechniqueAndP
          "operations.0.limitPropertyKey"},
         {R"({"type":"set","propertyKey":"health","limitType":"upperVariable","limitPropertyKey":"9"})",
          "operations.0.limitPropertyKey"},
-        {R"({"type":"set","propertyKey":"health","limitType":"lowerVarialbe"})", "operations.0.limitPropertyKey"},
+        {R"({"type":"set","propertyKey":"health","limitType":"lowerVarialbe"})",
+         "operations.0.limitPropertyKey"},
         {R"({"type":"set","propertyKey":"attack","variableIndex":"1"})", "operations.0.propertyKey"},
         {R"({"type":"set","propertyKey":"custom","variableIndex":"1"})", "operations.0.propertyKey"},
     };
@@ -176,9 +180,9 @@ TEST_F(BattleOperationTest, DatasetErrorsSkipTheOperationAndNameTheTechniqueAndP
         target->SetHealth(50);
         Model technique = Technique(c.operation, "1");
         bool checked = false;
-        EXPECT_FALSE(First(technique).Execute(*owner, VariableList(technique), *target, &technique,
-                                              [&] { checked = true; }))
-            << c.operation;
+        EXPECT_FALSE(First(technique).Execute(*owner, VariableList(technique), *target, &technique, [&] {
+            checked = true;
+        })) << c.operation;
         EXPECT_EQ(target->health(), 50) << c.operation;
         EXPECT_FALSE(checked);
         EXPECT_TRUE(Logged(engine::Log::Level::Error, std::string("record = t01, key = ") + c.where))
@@ -193,7 +197,7 @@ TEST_F(BattleOperationTest, RoutinesApplyForTheirDuration) {
         const char* duration;
         bool armed;
         int applications;
-    } cases[] = {{"3", true, 3}, {"1", true, 1}, {"2", true, 2}, {"0", true, 6},
+    } cases[] = {{"3", true, 3},  {"1", true, 1},  {"2", true, 2}, {"0", true, 6},
                  {"-1", true, 6}, {"3", false, 0}, {"0", false, 0}};
     for (const Case& c : cases) {
         Model technique = Technique(std::string(R"({"target":"self","type":"add","propertyKey":"round",)") +
@@ -206,8 +210,10 @@ TEST_F(BattleOperationTest, RoutinesApplyForTheirDuration) {
         if (c.armed) routine.Arm();
         for (int application = 0; application < 6; ++application)
             routine.Execute(*owner, VariableList(technique), *target, &technique, nullptr);
-        EXPECT_EQ(owner->round, c.applications) << "duration " << c.duration << (c.armed ? "" : " never armed");
-        if (std::string(c.duration) != "0" && std::string(c.duration) != "-1") EXPECT_FALSE(routine.isTriggered);
+        EXPECT_EQ(owner->round, c.applications)
+            << "duration " << c.duration << (c.armed ? "" : " never armed");
+        if (std::string(c.duration) != "0" && std::string(c.duration) != "-1")
+            EXPECT_FALSE(routine.isTriggered);
 
         // A new firing re-arms it.
         if (c.armed && c.applications < 6) {

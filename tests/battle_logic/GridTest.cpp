@@ -68,11 +68,15 @@ TEST_F(GridTest, StrikeAndStyleDetection) {
         {{1, 2}, 3, 5, false, ""},      // strike not affordable, no style completed
         {{1, 5}, 3, 60, false, "s01"},  // {1, 3, 5}
         {{1, 5}, 3, 0, false, "s01"},   // style found whatever the mana
-        {{2, 6}, 3, 60, false, "s02"}, {{1, 5, 2, 6}, 3, 60, true, "s01"},  // both styles complete: the first
-                                                                            // in the list
-        {{4, 7}, 1, 60, true, ""},     {{5, 9}, 1, 60, true, ""},          {{2, 8}, 5, 60, true, ""},
-        {{1}, 3, 60, false, ""},       {{7, 8}, 3, 60, false, ""},  // the held cells must be on the line with
-                                                                    // the cell
+        {{2, 6}, 3, 60, false, "s02"},
+        {{1, 5, 2, 6}, 3, 60, true, "s01"},  // both styles complete: the first
+                                             // in the list
+        {{4, 7}, 1, 60, true, ""},
+        {{5, 9}, 1, 60, true, ""},
+        {{2, 8}, 5, 60, true, ""},
+        {{1}, 3, 60, false, ""},
+        {{7, 8}, 3, 60, false, ""},  // the held cells must be on the line with
+                                     // the cell
     };
     for (const Case& c : cases) {
         fighter->cellPattern = c.held;

@@ -39,10 +39,12 @@ void BattlePatterns::SetPatternRotation(std::vector<int>& pattern, int orientati
 }
 
 bool BattlePatterns::CheckStrike(int cellIndex, const Player& attacker) {
-    if (!attacker.strike || attacker.mana() < attacker.strike->GetManaRequired()) return false;
+    if (!attacker.strike) return false;
+    bool completes = false;
     for (const auto& line : baseStrikePatterns())
-        if (Completes(line, attacker.cellPattern, cellIndex)) return true;
-    return false;
+        completes = completes || Completes(line, attacker.cellPattern, cellIndex);
+    // Mana last: the fighter's mana bound is derived from his whole spell list.
+    return completes && attacker.mana() >= attacker.strike->GetManaRequired();
 }
 
 const Style* BattlePatterns::CheckStyle(int cellIndex, const Player& attacker) {

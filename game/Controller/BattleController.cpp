@@ -190,7 +190,7 @@ bool BattleController::ResetBattle() {
     RunSpellOnBothSides();
     SetSelfSide();
     UpdateBars();
-    Log(BattleReport());
+    if (BattleOperation::diagnostics) Log(BattleReport());
     return true;
 }
 
@@ -617,7 +617,7 @@ bool BattleController::RunTurnEnd() {
         View().PlayRoundBanner([this] { View().SetRoundLabel(round_); });
     }
     currentCell = 0;
-    Log(BattleReport());
+    if (BattleOperation::diagnostics) Log(BattleReport());
     return true;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "game/Battle/BattlePatterns.h"
 
 namespace Tamarind::Data {
 class Player;
+}
+namespace engine::ui {
+class Node;
 }
 
 // What the battle shows, as the battle's flow calls it. The flow waits the
@@ -30,6 +35,8 @@ public:
     virtual void RefreshCells(const BattlePatterns::Grid&) {}
     // A cell was taken: its own animations; answers their longest.
     virtual double PlayCellTaken(const CellHelper&) { return 0.3; }
+    // The three style-slot views of a fighter, attached to him for the battle.
+    virtual std::vector<std::shared_ptr<engine::ui::Node>> SlotViews(bool) { return {}; }
     // A style slot: its name (base pattern and orientation digit), its base
     // pattern's image turned by orientation quarter turns, shown or hidden.
     virtual void SetStyleSlot(bool, int, const std::string&, int, bool) {}
@@ -49,12 +56,13 @@ public:
 
     virtual double PlayStartBanner() { return 1.5; }
     virtual void ResetStartBanner() {}
-    // Runs `atFull` once the banner has fully appeared, then hides it again.
-    virtual void PlayRoundBanner(std::function<void()> atFull) {
+    // Shows the new round; runs `atFull` once the banner has fully appeared, then hides it again.
+    virtual void PlayRoundBanner(int, std::function<void()> atFull) {
         if (atFull) atFull();
     }
-    // The skill banner for a style id; answers how long the flow waits.
-    virtual double PlaySkillBanner(const std::string&, bool) { return 1.0; }
+    // The skill banner: the image named by the style's id and its name, on
+    // the side of the fighter who fired it; answers its longest animation.
+    virtual double PlaySkillBanner(const std::string&, const std::string&, bool) { return 1.6; }
     // The grid's hide (Play) and show (PlayReverse) animations.
     virtual void PlayGridHide() {}
     virtual void PlayGridShow() {}

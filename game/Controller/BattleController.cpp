@@ -151,7 +151,7 @@ void BattleController::ResetBuffer(Player& fighter) {
 }
 
 void BattleController::InitPlayer(Player& fighter) {
-    fighter.styleSlots.clear();
+    fighter.styleSlots = View().SlotViews(IsSelf(fighter));
     ResetBuffer(fighter);
     // The player keeps the health he has outside PvP.
     if (fighter.isNPC() || isPVP) fighter.SetHealth(fighter.healthMax());
@@ -601,7 +601,7 @@ engine::Task<> BattleController::StartSkillEffect(const Style& style, bool attac
     View().RefreshCells(cells);
     View().SpinMarkers();
     BattleSound::PlayTigger1();
-    const double banner = View().PlaySkillBanner(style.id(), attackerIsSelf) - kSkillBannerShortening;
+    const double banner = View().PlaySkillBanner(style.id(), style.name(), attackerIsSelf) - kSkillBannerShortening;
     co_await BattleWait(Pause(banner));
     ResetMarkers();
 }
@@ -614,7 +614,7 @@ bool BattleController::RunTurnEnd() {
     const int newRound = (turn_ - 1) / 2 + 1;
     if (newRound != round_) {
         SetRound(newRound);
-        View().PlayRoundBanner([this] { View().SetRoundLabel(round_); });
+        View().PlayRoundBanner(round_, [this] { View().SetRoundLabel(round_); });
     }
     currentCell = 0;
     if (BattleOperation::diagnostics) Log(BattleReport());

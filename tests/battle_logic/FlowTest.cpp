@@ -16,7 +16,7 @@ public:
     void StartAttackEffect(int damage, bool) override { hits.push_back(damage); }
     void StartExplodeAttackEffect(int damage, bool) override { explosions.push_back(damage); }
     void StartMissEffect(bool) override { ++misses; }
-    void PlayRoundBanner(std::function<void()> atFull) override {
+    void PlayRoundBanner(int, std::function<void()> atFull) override {
         ++roundBanners;
         atFull();
     }

@@ -337,7 +337,7 @@ void BattleController::ReceiveBattleTurn(const BattleTurn& turn) {
 
 engine::Task<> BattleController::BattleFlow() {
     co_await BattleWait(Pause(0.2));
-    if (host_) host_->BlackMask(false, 0.2f);
+    if (host_) host_->BlackMask(false, 0.2);
     View().SetBattleMask(true);
     const double banner = View().PlayStartBanner();
     co_await BattleWait(Pause(banner));
@@ -791,6 +791,7 @@ void BattleController::CheckVictory() {
     isBattleEnd = true;
     Runtime().StopAll(this);
     Runtime().Start(this, BattleEnd(true, length));
+    if (isPVP && pvpLink) pvpLink->StopBattleEvents();
 }
 
 void BattleController::Revival() {
@@ -805,6 +806,7 @@ void BattleController::EndGameButton() {
     isBattleEnd = true;
     Runtime().StopAll(this);
     Runtime().Start(this, BattleEnd(false, 0));
+    if (isPVP && pvpLink) pvpLink->StopBattleEvents();
 }
 
 void BattleController::QuitBattle() {
@@ -825,7 +827,7 @@ void BattleController::ResetQuitBattle() {
 }
 
 void BattleController::OpenOpponentStatusPopup() {
-    if (host_ && opponent) host_->OpenBattleStatus(*opponent);
+    if (host_ && opponent) host_->OpenBattleStatus(opponent);
 }
 
 engine::Task<> BattleController::BattleEnd(bool isVictory, double waitseconds) {

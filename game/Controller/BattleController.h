@@ -34,6 +34,8 @@ public:
         virtual ~PvpLink() = default;
         virtual void SendBattleTurn(const Data::BattleTurn& turn) = 0;
         virtual void DisconnectPvp() = 0;
+        // The battle is over: stop listening to "terminateBattle" and "disconnect".
+        virtual void StopBattleEvents() {}
     };
 
     explicit BattleController(BattleHost* host = nullptr);

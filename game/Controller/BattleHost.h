@@ -23,11 +23,11 @@ public:
     virtual void LinkPlayer(Data::Player& fighter) = 0;
 
     // The day screen's black cover: `press` true fades it in, false out.
-    virtual void BlackMask(bool press, float seconds) = 0;
+    virtual void BlackMask(bool press, double seconds) = 0;
     // Back to the location the day was at (home, field, else office), top bar shown.
     virtual void ReturnFromBattle() = 0;
     // Opens the battle status popup for a fighter in the popup slot.
-    virtual void OpenBattleStatus(Data::Player& fighter) = 0;
+    virtual void OpenBattleStatus(std::shared_ptr<Data::Player> fighter) = 0;
     // Closes whatever popup is open.
     virtual void ClosePopup() = 0;
     // Refreshes the day screen's health bar from the game's player.

@@ -66,9 +66,9 @@ class RecordingHost : public Tamarind::Controller::BattleHost {
 public:
     std::shared_ptr<Player> GamePlayer() override { return player; }
     void LinkPlayer(Player&) override { ++links; }
-    void BlackMask(bool press, float) override { blackMask.push_back(press); }
+    void BlackMask(bool press, double) override { blackMask.push_back(press); }
     void ReturnFromBattle() override { ++returns; }
-    void OpenBattleStatus(Player& fighter) override { statusOpened = fighter.id(); }
+    void OpenBattleStatus(std::shared_ptr<Player> fighter) override { statusOpened = fighter->id(); }
     void ClosePopup() override { ++popupsClosed; }
     void RefreshHealthBar() override { ++healthBarRefreshes; }
     void PlayBattleMusic() override { ++musicStarts; }

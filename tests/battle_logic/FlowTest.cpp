@@ -78,6 +78,8 @@ TEST_F(FlowTest, AWholeBattleToVictoryAndItsSettlement) {
     EXPECT_EQ(battle->battleTurns.at(0).cellActions().size(), 9u);
     EXPECT_EQ(battle->battleTurns.at(0).hostStyleSlots().size(), 12u);
     EXPECT_FALSE(host.noticesEnabled);
+    battle->OpenOpponentStatusPopup();
+    EXPECT_EQ(host.statusOpened, "11010");
 
     ASSERT_TRUE(Play([&] { return battle->closedDown; }));
     EXPECT_EQ(view.ends, std::vector<bool>{true});

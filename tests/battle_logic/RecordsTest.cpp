@@ -212,8 +212,8 @@ TEST_F(BattleOperationTest, RoutinesApplyForTheirDuration) {
             routine.Execute(*owner, VariableList(technique), *target, &technique, nullptr);
         EXPECT_EQ(owner->round, c.applications)
             << "duration " << c.duration << (c.armed ? "" : " never armed");
-        if (std::string(c.duration) != "0" && std::string(c.duration) != "-1")
-            EXPECT_FALSE(routine.isTriggered);
+        const bool endless = std::string(c.duration) == "0" || std::string(c.duration) == "-1";
+        EXPECT_EQ(routine.isTriggered, c.armed && endless);
 
         // A new firing re-arms it.
         if (c.armed && c.applications < 6) {

@@ -461,6 +461,10 @@ void BattleController::UpdateBars() {
 engine::Task<> BattleController::RunTurn(int cellIndex, const BattleTurn* received) {
     CancelAutoCell();
     if (isBattleEnd) co_return;
+    if (cellIndex < 1 || cellIndex > 9 || !cells[cellIndex - 1].IsFree()) {
+        engine::Log::Error("battle: no move on cell {} of turn {}, it is not a free cell", cellIndex, turn_);
+        co_return;
+    }
     Player& attacker = selfSide ? *self : *opponent;
     Player& defender = selfSide ? *opponent : *self;
     const bool attackerIsSelf = selfSide;
@@ -601,7 +605,8 @@ engine::Task<> BattleController::StartSkillEffect(const Style& style, bool attac
     View().RefreshCells(cells);
     View().SpinMarkers();
     BattleSound::PlayTigger1();
-    const double banner = View().PlaySkillBanner(style.id(), style.name(), attackerIsSelf) - kSkillBannerShortening;
+    const double banner =
+        View().PlaySkillBanner(style.id(), style.name(), attackerIsSelf) - kSkillBannerShortening;
     co_await BattleWait(Pause(banner));
     ResetMarkers();
 }

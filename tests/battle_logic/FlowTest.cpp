@@ -106,6 +106,20 @@ TEST_F(FlowTest, AWholeBattleToVictoryAndItsSettlement) {
     EXPECT_EQ(npc->attackExtra + npc->defenseExtra + npc->shieldExtra, 0);  // buffers reset at the close-down
 }
 
+TEST_F(FlowTest, ABrokenOperationIsSkippedAndTheBattleGoesOn) {
+    // The strike's damage reads a variable the style does not have.
+    auto styles = Json(FixtureRoot()->Get("styles")->ToString());
+    styles->At(0)->Get("operations")->At(0)->Set("variableIndex", engine::json::JsonNode::MakeLeaf("9"));
+    GameController::styles = std::make_shared<Tamarind::Data::StyleCollection>(styles);
+    battle->Init(Fighter("npc"), false, false);
+    ASSERT_TRUE(Play([&] { return battle->closedDown; }));
+    EXPECT_EQ(victories, 1);
+    bool struck = false;
+    for (const auto& line : battle->turnLog) struck |= line.find("Strike") != std::string::npos;
+    EXPECT_TRUE(struck);
+    EXPECT_TRUE(Logged(engine::Log::Level::Error, "record = k01, key = operations.0.variableIndex"));
+}
+
 TEST_F(FlowTest, TheSameSeedPlaysTheSameBattle) {
     std::vector<std::vector<std::string>> logs;
     for (int run = 0; run < 2; ++run) {

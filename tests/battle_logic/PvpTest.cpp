@@ -1,5 +1,6 @@
 // PvP in one process: two battle controllers, host and guest, hand each other
 // their turn records; records from the peer that break the rules end the match.
+#include <algorithm>
 #include <utility>
 
 #include "BattleTestSupport.h"
@@ -110,6 +111,9 @@ TEST_F(PvpTest, HostAndGuestPlayTheSameBattle) {
         EXPECT_EQ(guestHost.player->ToString(), savedGuest);
         EXPECT_EQ(toGuest.disconnects + toHost.disconnects, 2);
         EXPECT_TRUE(hostBattle.battleTurns.empty());
+        // Each idle move was announced at half the delay, with notices on just for it.
+        const ShownNotice announced{"pvpAutoCellDelay", "2", 0};
+        EXPECT_NE(std::find(host.notices.begin(), host.notices.end(), announced), host.notices.end());
     }
 }
 

@@ -150,5 +150,31 @@ TEST_F(BattleScreenTest, ABattlePlayedThroughTheScreen) {
     EXPECT_EQ(audio->lastSound().empty(), false);
 }
 
+TEST_F(BattleScreenTest, AnExplosiveHitShakesForASecondAndShowsForOneAndAHalf) {
+    engine::ui::Node& explode = *stage.root().Find("Battle/Shake/Opponent/Effects/Explode");
+    engine::ui::Node& shake = *stage.root().Find("Battle/Shake");
+    screen->StartExplodeAttackEffect(42, true);
+    EXPECT_TRUE(screen->shaking());
+    EXPECT_TRUE(explode.shown());
+    EXPECT_EQ(stage.root().FindAs<engine::ui::Label>("Battle/Shake/Opponent/Effects/Damage")->text(), "-42");
+    bool moved = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        runtime->RunFrame(1.0 / 60);
+        moved |= shake.position.x != 0 || shake.position.y != 0;
+    }
+    EXPECT_TRUE(moved);
+    runtime->Advance(0.55, 1.0 / 60);
+    EXPECT_FALSE(screen->shaking());
+    EXPECT_EQ(shake.position.x, 0);
+    EXPECT_EQ(shake.position.y, 0);
+    EXPECT_TRUE(explode.shown());  // the effect outlasts the shake
+    runtime->Advance(0.5, 1.0 / 60);
+    EXPECT_FALSE(explode.shown());
+    // A hit on the local side flashes it red and shakes nothing.
+    screen->StartAttackEffect(7, false);
+    EXPECT_TRUE(stage.root().Find("Battle/Shake/Local/RedFlash")->shown());
+    EXPECT_FALSE(screen->shaking());
+}
+
 }  // namespace
 }  // namespace BattleTests

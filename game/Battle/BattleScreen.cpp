@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/LayoutLibrary.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/Sprite.h"
@@ -83,6 +84,12 @@ BattleScreen::BattleScreen(std::shared_ptr<Node> root, Tamarind::Controller::Bat
     wire("EndPanel/Defeat/Revival", [this] { battle_.Revival(); });
     wire("EndPanel/Defeat/End", [this] { battle_.EndGameButton(); });
     runtime_.OnAnimate(this, [this](double dt) { Animate(dt); });
+}
+
+std::unique_ptr<BattleScreen> BattleScreen::Create(Tamarind::Controller::BattleController& battle) {
+    auto root = engine::ui::LayoutLibrary::Current().Instantiate("battle");
+    if (!root) return nullptr;
+    return std::make_unique<BattleScreen>(std::move(root), battle);
 }
 
 BattleScreen::~BattleScreen() {

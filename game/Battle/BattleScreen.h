@@ -30,6 +30,11 @@ public:
     BattleScreen(const BattleScreen&) = delete;
     BattleScreen& operator=(const BattleScreen&) = delete;
 
+    // A screen over a fresh instance of the process-wide library's layout
+    // "battle"; null (the library logs why) when there is none. The caller adds
+    // root() to its stage and sets the controller's `view`.
+    static std::unique_ptr<BattleScreen> Create(Tamarind::Controller::BattleController& battle);
+
     engine::ui::Node& root() { return *root_; }
 
     // The skill banner's vertical places for the local fighter's skills and the opponent's.

@@ -10,6 +10,9 @@ namespace Tamarind::Data {
 class Player;
 class Style;
 }  // namespace Tamarind::Data
+namespace engine {
+class Random;
+}
 
 // The fixed lines and patterns of the grid and the two completion tests.
 class BattlePatterns {
@@ -33,6 +36,19 @@ public:
     // The first selected style whose pattern the cell completes (mana not
     // tested), or null.
     static const Tamarind::Data::Style* CheckStyle(int cellIndex, const Tamarind::Data::Player& attacker);
+    // A board dealt by the host: one of the templates, shuffled by a random key
+    // per action; nine digits 0-2 in board order.
+    static std::string DealBoard(engine::Random& random);
+    // The cells' states from a board's nine digits (checked by the caller); all free, unmarked.
+    static void SetBoard(Grid& cells, const std::string& cellActions);
+    // The fighter's three style slots: drawn (`given` empty: a base pattern
+    // and orientation per slot whose name none of `names` carries) or read
+    // from a slot string of twelve characters. `names` gets the slots' names;
+    // the fighter's first three selected styles get their rotated patterns.
+    // Answers the slot string.
+    static std::string DealSlots(Tamarind::Data::Player& fighter, std::array<std::string, 3>& names,
+                                 const std::string& given, engine::Random& random);
+
     // Whether `held` plus `cellIndex` covers all of `cells`, which contain the cell.
     template <typename Cells>
     static bool Completes(const Cells& cells, const std::vector<int>& held, int cellIndex);

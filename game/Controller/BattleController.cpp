@@ -12,6 +12,7 @@
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Wait.h"
 #include "game/Battle/BattleAI.h"
+#include "game/Battle/BattleRules.h"
 #include "game/Battle/BattleSound.h"
 #include "game/Controller/BattleHost.h"
 #include "game/Controller/GameController.h"
@@ -64,10 +65,6 @@ constexpr int kDefaultAutoCellDelay = 10;
 int AutoCellDelay() {
     const auto& config = GameController::config;
     return config && config->HasKey("pvpAutoCellDelay") ? config->pvpAutoCellDelay() : kDefaultAutoCellDelay;
-}
-
-const char* TrueFalse(bool value) {
-    return value ? "True" : "False";
 }
 
 }  // namespace
@@ -225,13 +222,7 @@ bool BattleController::SetGridCells() {
     BattleTurn& record = CurrentTurn();
     std::string actions;
     if (!isGuest) {
-        auto& random = engine::Random::Current();
-        std::array<int, 9> board = BattlePatterns::cellActionsList()[random.Range(0, 2)];
-        std::array<std::pair<uint64_t, int>, 9> keyed;
-        for (int i = 0; i < 9; ++i) keyed[i] = {random.Next(), board[i]};
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& entry : keyed) actions += static_cast<char>('0' + entry.second);
+        actions = BattlePatterns::DealBoard(engine::Random::Current());
         record.SetCellActions(actions);
     } else {
         actions = record.cellActions();
@@ -241,13 +232,7 @@ bool BattleController::SetGridCells() {
             return false;
         }
     }
-    for (int i = 0; i < 9; ++i) {
-        const char action = actions[i];
-        cells[i].state = action == '0'   ? CellHelper::States::Attack
-                         : action == '1' ? CellHelper::States::Mana
-                                         : CellHelper::States::None;
-        cells[i].isMarked = false;
-    }
+    BattlePatterns::SetBoard(cells, actions);
     View().RefreshCells(cells);
     Log("cellActions: " + actions);
     return true;
@@ -279,50 +264,14 @@ bool BattleController::ResetStyleSlots() {
 
 bool BattleController::ResetPlayerStyleSlots(Player& fighter, const std::string& given, std::string& result) {
     fighter.ResetSelectedStyles();
-    auto& names = IsSelf(fighter) ? selfStyleSlots : opponentStyleSlots;
-    auto& random = engine::Random::Current();
-    result.clear();
-    for (int k = 0; k < 3; ++k) {
-        std::vector<int> base;
-        std::string name;
-        int orientation = 0;
-        if (given.empty()) {
-            while (true) {
-                const auto& pattern = BattlePatterns::baseStylesPatterns()[random.Range(0, 8)];
-                orientation = random.Range(0, 3);
-                base.assign(pattern.begin(), pattern.end());
-                name = BattlePatterns::GetPatternString(base);
-                const std::string full = name + static_cast<char>('0' + orientation);
-                if (std::find(names.begin(), names.end(), full) == names.end()) break;
-            }
-            result += name + static_cast<char>('0' + orientation);
-        } else {
-            name = given.substr(4 * k, 3);
-            for (char c : name) base.push_back(c - '0');
-            orientation = given[4 * k + 3] - '0';
-        }
-        names[k] = name + static_cast<char>('0' + orientation);
-        const bool used = static_cast<int>(fighter.selectedStyles.size()) > k;
-        View().SetStyleSlot(IsSelf(fighter), k, name, orientation, used);
-        if (used) {
-            std::vector<int> rotated = base;
-            BattlePatterns::SetPatternRotation(rotated, orientation);
-            fighter.selectedStyles[k].pattern = std::move(rotated);
-            fighter.selectedStyles[k].patternOrientation = orientation;
-        }
-    }
-    if (!given.empty()) result = given;
-    BuildTechniques(fighter);
+    const bool local = IsSelf(fighter);
+    auto& names = local ? selfStyleSlots : opponentStyleSlots;
+    result = BattlePatterns::DealSlots(fighter, names, given, engine::Random::Current());
+    for (int k = 0; k < 3; ++k)
+        View().SetStyleSlot(local, k, names[k].substr(0, 3), names[k][3] - '0',
+                            static_cast<int>(fighter.selectedStyles.size()) > k);
+    TechniquesOf(fighter).Build(fighter);
     return true;
-}
-
-void BattleController::BuildTechniques(Player& fighter) {
-    Techniques& t = TechniquesOf(fighter);
-    t.strike = fighter.strike ? BattleRoutine::ListOf(*fighter.strike) : std::vector<BattleRoutine>();
-    t.styles.clear();
-    for (const Style& style : fighter.selectedStyles) t.styles.push_back(BattleRoutine::ListOf(style));
-    t.spell =
-        fighter.selectedSpell ? BattleRoutine::ListOf(*fighter.selectedSpell) : std::vector<BattleRoutine>();
 }
 
 void BattleController::SendCurrentTurn() {
@@ -476,8 +425,8 @@ engine::Task<> BattleController::RunTurn(int cellIndex, const BattleTurn* receiv
     View().RefreshCells(cells);
     co_await BattleWait(Pause(View().PlayCellTaken(cell)));
 
-    const int hitNet = HitNet(attacker.hitrateCurrent(), defender.dodgeCurrent());
-    const int dodgeNet = DodgeNet(attacker.hitrateCurrent(), defender.dodgeCurrent());
+    const int hitNet = BattleRules::HitNet(attacker.hitrateCurrent(), defender.dodgeCurrent());
+    const int dodgeNet = BattleRules::DodgeNet(attacker.hitrateCurrent(), defender.dodgeCurrent());
     int hitrateRand = 0;
     int dodgeRand = 0;
     if (received) {
@@ -692,36 +641,12 @@ void BattleController::GiveUpPvp(const std::string& reason) {
 // ---- techniques ----
 
 void BattleController::RunStyle(Player& attacker, Player& defender, const Style& style, int slot) {
-    Log("RunStyle: " + style.id());
-    Techniques& t = TechniquesOf(attacker);
-    const Data::VariableList variables = style.variables();
-    std::vector<BattleRoutine>* routines = slot < 0                                   ? &t.strike
-                                           : slot < static_cast<int>(t.styles.size()) ? &t.styles[slot]
-                                                                                      : nullptr;
-    if (routines)
-        for (BattleRoutine& routine : *routines) {
-            routine.Arm();
-            routine.Execute(attacker, variables, defender, &style, checkVictory_);
-        }
-    for (BattleOperation& operation : Data::ViewsOf<BattleOperation>(style, "operations"))
-        operation.Execute(attacker, variables, defender, &style, checkVictory_);
+    TechniquesOf(attacker).RunStyle(attacker, defender, style, slot, checkVictory_);
     UpdateBars();
 }
 
 void BattleController::RunSpell(Player& attacker, Player& defender) {
-    if (!attacker.selectedSpell) return;
-    const Spell& spell = *attacker.selectedSpell;
-    Log("RunSpell: " + spell.id());
-    const Data::VariableList variables = spell.variables();
-    for (BattleOperation& operation : Data::ViewsOf<BattleOperation>(spell, "operations"))
-        operation.Execute(attacker, variables, defender, &spell, checkVictory_);
-    for (const Data::Condition& condition : spell.conditions())
-        if (!condition.Validate(attacker, variables, &spell, &defender)) return;
-    for (BattleRoutine& routine : TechniquesOf(attacker).spell) {
-        routine.isTriggered = true;
-        routine.Execute(attacker, variables, defender, &spell, checkVictory_);
-    }
-    UpdateBars();
+    if (TechniquesOf(attacker).RunSpell(attacker, defender, checkVictory_)) UpdateBars();
 }
 
 void BattleController::RunSpellOnBothSides() {
@@ -732,20 +657,7 @@ void BattleController::RunSpellOnBothSides() {
 }
 
 void BattleController::RunStyleRoutine(Player& attacker, Player& defender) {
-    Techniques& t = TechniquesOf(attacker);
-    if (attacker.strike) {
-        Log("RunStyleRountine: " + attacker.strike->id());
-        const Data::VariableList variables = attacker.strike->variables();
-        for (BattleRoutine& routine : t.strike)
-            routine.Execute(attacker, variables, defender, &*attacker.strike, checkVictory_);
-    }
-    for (size_t k = 0; k < attacker.selectedStyles.size() && k < t.styles.size(); ++k) {
-        const Style& style = attacker.selectedStyles[k];
-        Log("RunStyleRountine: " + style.id());
-        const Data::VariableList variables = style.variables();
-        for (BattleRoutine& routine : t.styles[k])
-            routine.Execute(attacker, variables, defender, &style, checkVictory_);
-    }
+    TechniquesOf(attacker).RunStyleRoutine(attacker, defender, checkVictory_);
 }
 
 void BattleController::RunStyleRoutineOnBothSides() {
@@ -842,24 +754,8 @@ engine::Task<> BattleController::BattleEnd(bool isVictory, double waitseconds) {
     else
         co_await engine::WaitSeconds(waitseconds - 0.2);
     View().StopGridMask();
-    Player& me = *self;
-    me.SetExposure(me.exposure() + 1);
-    const std::string entry = "opponents." + opponent->id() + "_";
-    me.Set(entry + ".id", opponent->id());
-    me.Set(entry + ".count", me.Get<int>(entry + ".count") + 1);
-    const int64_t shown = ShownExperience(me.mind(), opponent->experience());
-    if (isVictory) {
-        me.SetMood(me.mood() + me.moodBattleVictory());
-        const int64_t gain =
-            VictoryExperience(me.mind(), me.battleExperiencePercentExtra(), opponent->experience());
-        me.SetExperience(static_cast<int>(std::clamp<int64_t>(me.experience() + gain, INT32_MIN, INT32_MAX)));
-        me.SetFitness(me.fitness() + me.fitnessBattleVictory());
-        me.Set(entry + ".victory", me.Get<int>(entry + ".victory") + 1);
-    } else {
-        me.SetMood(me.mood() + me.moodBattleDefeat());
-        me.SetFitness(me.fitness() + me.fitnessBattleDefeat());
-        me.Set(entry + ".defeated", me.Get<int>(entry + ".defeated") + 1);
-    }
+    BattleRules::Settle(*self, *opponent, isVictory);
+    const int64_t shown = BattleRules::ShownExperience(self->mind(), opponent->experience());
     SetNoticesEnabled(true);
     auto next = [this, isVictory] { BattleEndCallback(isVictory); };
     if (isPVP) {
@@ -912,55 +808,8 @@ void BattleController::SetNoticesEnabled(bool enabled) {
     if (host_) host_->SetNoticesEnabled(enabled);
 }
 
-int BattleController::PlainAttackDamage(int attackCurrent, int explodeCurrent, int defenseCurrent,
-                                        int shieldCurrent) {
-    const float raw = static_cast<float>(attackCurrent) * static_cast<float>(explodeCurrent) / 100.0f;
-    const int v = engine::RoundToInt(raw);
-    return std::max(v / 3, v + defenseCurrent + shieldCurrent - 200);
-}
-
-int BattleController::HitNet(int hitrateCurrent, int dodgeCurrent) {
-    return std::clamp(hitrateCurrent - dodgeCurrent, 0, 85);
-}
-
-int BattleController::DodgeNet(int hitrateCurrent, int dodgeCurrent) {
-    return std::clamp(dodgeCurrent - hitrateCurrent, 0, 85);
-}
-
-int64_t BattleController::VictoryExperience(int mind, int battleExperiencePercentExtra,
-                                            int opponentExperience) {
-    const int64_t scaled = (int64_t{mind} + 100) * opponentExperience / 100;
-    return (int64_t{battleExperiencePercentExtra} + 100) * scaled / 100;
-}
-
-// The notice's (mind x 0.01 + 1) x experience, taken in exact arithmetic: a
-// float product (359.99997 for mind 20 and 300) would show one less than a
-// victory without extra percent earns.
-int64_t BattleController::ShownExperience(int mind, int opponentExperience) {
-    return (int64_t{mind} + 100) * opponentExperience / 100;
-}
-
 std::string BattleController::BattleReport() const {
-    std::string text = "BattleReport:\nRound " + std::to_string(round_) + ",Turn " + std::to_string(turn_) +
-                       ",SelfSide: " + TrueFalse(selfSide);
-    auto fighter = [&text](const char* who, const Player& p, bool first) {
-        const std::string w = who;
-        auto n = [](int v) { return std::to_string(v); };
-        text += (first ? "\n" : ")\n") + w + ": Round " + n(p.round);
-        text += "\n" + w + ": HP(" + n(p.health()) + "/" + n(p.healthMax()) + ") MP(" + n(p.mana()) + "/" +
-                n(p.manaMax());
-        text += ")\n" + w + ": Attack(" + n(p.attack()) + "+" + n(p.attackExtra) + ") Explode(" +
-                n(p.explode()) + "+" + n(p.explodeExtra);
-        text += ")\n" + w + ": Defense(" + n(p.defense()) + "+" + n(p.defenseExtra) + ") Shield(" +
-                n(p.shield()) + "+" + n(p.shieldExtra);
-        text += ")\n" + w + ": Dodge(" + n(p.dodge()) + "+" + n(p.dodgeExtra) + ") Hitrate(" +
-                n(p.hitrate()) + "+" + n(p.hitrateExtra);
-        text += ")\n" + w + ": Tackle(" + n(p.tackle()) + "+" + n(p.tackleExtra) + "+" + n(p.tackleCurrent) +
-                ") LastAction(" + n(p.lastCellAction);
-    };
-    if (self) fighter("Player", *self, true);
-    if (opponent) fighter("Opponent", *opponent, false);
-    return text + ")";
+    return BattleRules::Report(round_, turn_, selfSide, self.get(), opponent.get());
 }
 
 }  // namespace Tamarind::Controller

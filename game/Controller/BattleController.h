@@ -11,6 +11,7 @@
 #include "engine/runtime/Task.h"
 #include "game/Battle/BattlePatterns.h"
 #include "game/Battle/BattleView.h"
+#include "game/Battle/FighterTechniques.h"
 #include "game/Data/BattleRoutine.h"
 #include "game/Data/BattleTurn.h"
 #include "game/Data/Player.h"
@@ -119,28 +120,11 @@ public:
     void ResetMarkers();
     std::string BattleReport() const;
 
-    // The plain attack: v = attack x explode / 100 in single precision,
-    // rounded (ties to even); damage = max(v / 3, v + defense% + shield% - 200).
-    static int PlainAttackDamage(int attackCurrent, int explodeCurrent, int defenseCurrent,
-                                 int shieldCurrent);
-    // Hit and dodge nets: each the difference one way, limited to 0...85.
-    static int HitNet(int hitrateCurrent, int dodgeCurrent);
-    static int DodgeNet(int hitrateCurrent, int dodgeCurrent);
-    // The experience a victory earns, and the number its notice shows.
-    static int64_t VictoryExperience(int mind, int battleExperiencePercentExtra, int opponentExperience);
-    static int64_t ShownExperience(int mind, int opponentExperience);
-
 private:
-    struct Techniques {
-        std::vector<Data::BattleRoutine> strike;
-        std::vector<std::vector<Data::BattleRoutine>> styles;
-        std::vector<Data::BattleRoutine> spell;
-    };
-
     BattleView& View() { return view ? *view : defaultView_; }
     engine::Runtime& Runtime() const;
     bool IsSelf(const Data::Player& fighter) const { return &fighter == self.get(); }
-    Techniques& TechniquesOf(const Data::Player& fighter) {
+    FighterTechniques& TechniquesOf(const Data::Player& fighter) {
         return IsSelf(fighter) ? selfTech_ : opponentTech_;
     }
     const char* HostOrGuest(bool local) const { return (local != isGuest) ? "host" : "guest"; }
@@ -149,7 +133,6 @@ private:
     void InitGrid();
     bool ResetBattle();
     static void ResetBuffer(Data::Player& fighter);
-    void BuildTechniques(Data::Player& fighter);
 
     bool SetBattleGridAndSlots(bool resetStyleSlots);
     bool SetGridCells();
@@ -192,8 +175,8 @@ private:
     int pendingCell_ = 0;
     engine::CallId autoCellCall_ = 0;
     engine::CallId autoNoticeCall_ = 0;
-    Techniques selfTech_;
-    Techniques opponentTech_;
+    FighterTechniques selfTech_;
+    FighterTechniques opponentTech_;
     std::function<void()> checkVictory_;
 };
 

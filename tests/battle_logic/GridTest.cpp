@@ -1,10 +1,13 @@
 // The grid's patterns and completion tests, the AI's choices, the plain
 // attack's numbers and the initiative.
+#include <algorithm>
 #include <set>
 
 #include "BattleTestSupport.h"
 #include "game/Battle/BattleAI.h"
 #include "game/Battle/BattlePatterns.h"
+#include "game/Battle/BattleRules.h"
+#include "game/Data/BattleTurn.h"
 
 namespace BattleTests {
 namespace {
@@ -91,6 +94,44 @@ TEST_F(GridTest, StrikeAndStyleDetection) {
     EXPECT_FALSE(BattlePatterns::CheckStrike(3, *fighter));
 }
 
+TEST_F(GridTest, BoardsAndSlotsAsTheHostDealsThem) {
+    std::set<std::string> templates;
+    for (const auto& t : BattlePatterns::cellActionsList()) {
+        std::string digits;
+        for (int a : t) digits += static_cast<char>('0' + a);
+        templates.insert(digits);
+    }
+    std::set<std::string> boards;
+    for (int deal = 0; deal < 200; ++deal) {
+        std::string board = BattlePatterns::DealBoard(engine::Random::Current());
+        boards.insert(board);
+        std::sort(board.begin(), board.end());
+        EXPECT_TRUE(templates.count(board)) << board;  // a shuffled template
+    }
+    EXPECT_GT(boards.size(), 50u);
+
+    std::array<std::string, 3> names;
+    for (int deal = 0; deal < 100; ++deal) {
+        const auto before = names;
+        const std::string slots = BattlePatterns::DealSlots(*fighter, names, "", engine::Random::Current());
+        ASSERT_TRUE(Tamarind::Data::BattleTurn::IsSlotText(slots)) << slots;
+        EXPECT_EQ(slots, names[0] + names[1] + names[2]);
+        EXPECT_TRUE(names[0] != names[1] && names[1] != names[2] && names[0] != names[2]) << slots;
+        // A slot never takes a name one of the views still carries.
+        EXPECT_EQ(std::count(before.begin(), before.end(), names[0]), 0) << slots;
+        EXPECT_NE(names[1], before[1]);
+        EXPECT_NE(names[1], before[2]);
+        EXPECT_NE(names[2], before[2]);
+    }
+    // Read from a slot string: the selected styles get their rotated patterns; a third slot without style
+    // stays unused.
+    BattlePatterns::DealSlots(*fighter, names, "135212411283", engine::Random::Current());
+    EXPECT_EQ(fighter->selectedStyles[0].pattern, (std::vector<int>{9, 7, 5}));
+    EXPECT_EQ(fighter->selectedStyles[0].patternOrientation, 2);
+    EXPECT_EQ(fighter->selectedStyles[1].pattern, (std::vector<int>{3, 6, 2}));
+    EXPECT_EQ(names, (std::array<std::string, 3>{"1352", "1241", "1283"}));
+}
+
 TEST_F(GridTest, AIChoicesByLevelWithAFixedPercentile) {
     auto npc = Fighter("npc");
     npc->ResetSelectedStyles();  // strike k01; style s03
@@ -160,7 +201,7 @@ TEST(BattleNumbersTest, PlainAttackDamageAndRounding) {
         {1, 100, 25, 25, 0},     {9999, 300, 100, 100, 29997},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BattleController::PlainAttackDamage(c.attack, c.explode, c.defense, c.shield), c.damage)
+        EXPECT_EQ(BattleRules::PlainAttackDamage(c.attack, c.explode, c.defense, c.shield), c.damage)
             << c.attack << " x " << c.explode << "% vs " << c.defense << "/" << c.shield;
 }
 
@@ -171,9 +212,8 @@ TEST(BattleNumbersTest, NetsOfHitAndDodge) {
         {150, 20, 85, 0}, {50, 60, 0, 10}, {30, 30, 0, 0}, {20, 200, 0, 85}, {-5, 0, 0, 5}, {40, 10, 30, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BattleController::HitNet(c.hitrate, c.dodge), c.hitNet) << c.hitrate << " vs " << c.dodge;
-        EXPECT_EQ(BattleController::DodgeNet(c.hitrate, c.dodge), c.dodgeNet)
-            << c.hitrate << " vs " << c.dodge;
+        EXPECT_EQ(BattleRules::HitNet(c.hitrate, c.dodge), c.hitNet) << c.hitrate << " vs " << c.dodge;
+        EXPECT_EQ(BattleRules::DodgeNet(c.hitrate, c.dodge), c.dodgeNet) << c.hitrate << " vs " << c.dodge;
     }
 }
 
@@ -186,8 +226,8 @@ TEST(BattleNumbersTest, VictoryExperienceAndItsNotice) {
         {0, 0, 300, 300, 300},  {33, 0, 7, 9, 9}, {20, 50, 300, 540, 360}, {20, 10, 301, 397, 361},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BattleController::VictoryExperience(c.mind, c.extra, c.experience), c.earned);
-        EXPECT_EQ(BattleController::ShownExperience(c.mind, c.experience), c.shown);
+        EXPECT_EQ(BattleRules::VictoryExperience(c.mind, c.extra, c.experience), c.earned);
+        EXPECT_EQ(BattleRules::ShownExperience(c.mind, c.experience), c.shown);
     }
 }
 

@@ -65,7 +65,10 @@ float Ratio(int value, int full) {
 }  // namespace
 
 BattleScreen::BattleScreen(std::shared_ptr<Node> root, Tamarind::Controller::BattleController& battle)
-    : root_(std::move(root)), battle_(battle), runtime_(engine::Runtime::Current()) {
+    : root_(std::move(root)),
+      battle_(battle),
+      runtime_(engine::Runtime::Current()),
+      runtimeAlive_(engine::Runtime::CurrentShared()) {
     for (const char* path : {"Art/AttackFrames", "Art/ManaFrames"}) {
         auto& frames = std::string(path) == "Art/AttackFrames" ? attackFrames_ : manaFrames_;
         for (const auto& child : At(path).children())
@@ -93,7 +96,7 @@ std::unique_ptr<BattleScreen> BattleScreen::Create(Tamarind::Controller::BattleC
 }
 
 BattleScreen::~BattleScreen() {
-    runtime_.StopAll(this);
+    if (runtimeAlive_.lock()) runtime_.StopAll(this);
 }
 
 Node& BattleScreen::At(const char* path) const {

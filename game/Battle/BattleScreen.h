@@ -93,6 +93,7 @@ private:
     std::shared_ptr<engine::ui::Node> root_;
     Tamarind::Controller::BattleController& battle_;
     engine::Runtime& runtime_;
+    std::weak_ptr<engine::Runtime> runtimeAlive_;
     std::vector<std::string> attackFrames_;
     std::vector<std::string> manaFrames_;
     BattlePatterns::Grid cells_{};

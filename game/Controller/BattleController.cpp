@@ -69,17 +69,19 @@ int AutoCellDelay() {
 
 }  // namespace
 
-BattleController::BattleController(BattleHost* host) : host_(host) {
+BattleController::BattleController(BattleHost* host)
+    : host_(host), runtime_(engine::Runtime::CurrentShared()) {
     for (int i = 0; i < 9; ++i) cells[i].cellIndex = i + 1;
     checkVictory_ = [this] { CheckVictory(); };
 }
 
 BattleController::~BattleController() {
-    if (auto runtime = engine::Runtime::CurrentShared()) runtime->StopAll(this);
+    if (auto runtime = runtime_.lock()) runtime->StopAll(this);
 }
 
 engine::Runtime& BattleController::Runtime() const {
-    return engine::Runtime::Current();
+    auto runtime = runtime_.lock();
+    return runtime ? *runtime : engine::Runtime::Current();
 }
 
 void BattleController::Log(const std::string& line) const {

@@ -168,6 +168,8 @@ private:
     void Log(const std::string& line) const;
 
     BattleHost* host_;
+    // Where this controller's tasks run: the runtime current when it was made.
+    std::weak_ptr<engine::Runtime> runtime_;
     BattleView defaultView_;
     int round_ = 0;
     int turn_ = 0;

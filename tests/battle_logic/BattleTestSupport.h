@@ -95,12 +95,13 @@ public:
 
 class BattleTest : public ::testing::Test {
 protected:
+    // Before the fixtures' members: controllers run on the runtime current when they are made.
+    BattleTest() : runtime(std::make_shared<engine::Runtime>()) { engine::Runtime::SetCurrent(runtime); }
+
     void SetUp() override {
         engine::Log::SetEcho(false);
         engine::Log::ClearRecent();
         Tamarind::Data::RuleDataError::ForgetReported();
-        runtime = std::make_shared<engine::Runtime>();
-        engine::Runtime::SetCurrent(runtime);
         engine::Random::SetCurrent(std::make_shared<engine::Random>(20261223));
         audio = std::make_shared<engine::SilentAudio>();
         engine::Audio::SetCurrent(audio);

@@ -48,6 +48,13 @@ MainController::~MainController() {
     if (auto runtime = runtime_.lock()) runtime->StopAll(this);
 }
 
+const std::vector<std::string>& MainController::ScreenLayouts() {
+    static const std::vector<std::string> names{"menu",           "menu_slots",    "menu_endless",
+                                                "menu_characters", "menu_character", "menu_settings",
+                                                "menu_loading",   "menu_log",      "menu_sponsor"};
+    return names;
+}
+
 void MainController::PlaySound(const char* clip) {
     engine::Audio::Current().PlaySound(clip);
 }
@@ -366,6 +373,10 @@ std::optional<Data::Player> LegacyPlayer(const std::string& key, int slot, bool 
     auto node = engine::json::Parse(engine::PreferenceStore::Current().GetString(key), &error);
     if (!node || !node->IsObject()) {
         Log::Error("[Migration] {} skipped: {}", key, node ? "not a JSON object" : error.ToString());
+        return std::nullopt;
+    }
+    if (node->Count() == 0) {
+        Log::Error("[Migration] {} skipped: an empty record", key);
         return std::nullopt;
     }
     Data::Player legacy(std::move(node));

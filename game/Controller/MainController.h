@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Task.h"
@@ -63,6 +64,11 @@ public:
     ~MainController();
     MainController(const MainController&) = delete;
     MainController& operator=(const MainController&) = delete;
+
+    // The layouts of the menu's screens, back to front: the settings over the
+    // other screens (they open inside a game too), the overlays on top. The
+    // game's own screen goes under all of them.
+    static const std::vector<std::string>& ScreenLayouts();
 
     // Finds the screens under `scene` (the stage's root) by their names and
     // wires their buttons. The menu starts disabled.

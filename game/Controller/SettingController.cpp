@@ -63,14 +63,6 @@ void SettingController::Start() {
     if (noticeSpeedSlider) noticeSpeedSlider->SetValue(Prefs().GetFloat(kNoticeSpeedKey, kDefaultNoticeSpeed));
 }
 
-void SettingController::ApplyStored(MainController& main) {
-    auto& prefs = Prefs();
-    if (prefs.HasKey(kMusicKey)) engine::Audio::Current().SetMusicVolume(prefs.GetFloat(kMusicKey));
-    if (prefs.HasKey(kSoundKey)) engine::Audio::Current().SetSoundVolume(prefs.GetFloat(kSoundKey));
-    if (prefs.HasKey(kNoticeSpeedKey) && main.dayCycle.setNoticeSpeed)
-        main.dayCycle.setNoticeSpeed(prefs.GetFloat(kNoticeSpeedKey));
-}
-
 void SettingController::StartSetting(bool openedInGame) {
     MainController::PlaySound("btnOK2");
     inGame = openedInGame;

@@ -39,9 +39,6 @@ public:
     void Back();
     void ExitSetting();
 
-    // Applies each stored setting to its targets; absent keys change nothing.
-    static void ApplyStored(MainController& mainController);
-
     MainController& mainController;
     engine::ui::Node* objSetting = nullptr;
     std::unique_ptr<MenuNotice> noticeHelper;

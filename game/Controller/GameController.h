@@ -389,6 +389,9 @@ private:
     bool iconsClickable_ = true;
     bool barsClickable_ = true;
     bool inputBlocked_ = false;
+    // From EndDay until the next day's start effect: the end-of-day mask.
+    bool dayEnding_ = false;
+    void SetEndDayMask(bool shown);
     std::shared_ptr<Data::Player> battleSelf_;
     void UpdateIconStep(size_t index, bool isEndDay);
     engine::CallId tick_ = 0;

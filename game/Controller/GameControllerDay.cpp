@@ -102,13 +102,18 @@ void GameController::Quietly(const std::function<void()>& change) {
 }
 
 bool GameController::BeginAction() {
-    if (pressedAction || inputBlocked_ || !player) return false;
+    if (pressedAction || inputBlocked_ || dayEnding_ || !player) return false;
     pressedAction = true;
     return true;
 }
 
 void GameController::InstallHooks() {
     Data::PlayerHooks::SetCurrent(std::make_shared<Hooks>(*this));
+}
+
+void GameController::SetEndDayMask(bool shown) {
+    dayEnding_ = shown;
+    DayScreen::Show(screen_->endDayMask, shown);
 }
 
 // ---- game start ----
@@ -223,10 +228,12 @@ void GameController::StartDay() {
         player->SetHealth(player->healthMax());
         player->SetEnergy(player->energyMax());
     }
+    // No action may start before the start effect has ended: its end lifts the masks.
+    SetDisableMask(true);
     OpenStartDayEffect([this] {
         // A notice still on screen keeps input blocked until it has gone, not for good.
         noticeHelper.WhenIdle([this] { SetDisableMask(false); });
-        DayScreen::Show(screen_->endDayMask, false);
+        SetEndDayMask(false);
     });
     SetIconsLongTermEffect();
     SetDayLabel();
@@ -423,7 +430,7 @@ void GameController::Action() {
 void GameController::EndDay() {
     if (!player) return;
     SetDisableMask(true);
-    DayScreen::Show(screen_->endDayMask, true);
+    SetEndDayMask(true);
     ClosePopup();
     noticeHelper.StartNotice(1, [this] {
         if (location == Locations::Office) {

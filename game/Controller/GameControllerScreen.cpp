@@ -461,7 +461,7 @@ GameController::Waiting GameController::waiting() const {
         if (incidentPopup_->optionsShown && !incidentPopup_->choiceMask) return Waiting::Option;
         return Waiting::Nothing;
     }
-    if (pressedAction || inputBlocked_ || inBattle_) return Waiting::Nothing;
+    if (pressedAction || inputBlocked_ || dayEnding_ || inBattle_) return Waiting::Nothing;
     return Waiting::Action;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/audio/MixerAudio.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/runtime/Random.h"
@@ -19,6 +20,7 @@ std::atomic<bool> quitRequested{false};
 GameApp::GameApp(Options options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
+    engine::Audio::SetCurrent(nullptr);
     view_.reset();
     gameController_.reset();
     engine::HttpClient::SetCurrent(nullptr);
@@ -86,6 +88,7 @@ int GameApp::Run() {
         engine::Log::Error("{}", error);
         return 2;
     }
+    if (!options_.headless) engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
     StartUp();
     RunFramesUntil([this] { return gameController_->dataLoaded; });
     if (view_->finished()) return view_->exitCode();  // the window was closed during start-up

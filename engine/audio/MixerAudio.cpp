@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,8 +65,31 @@ void MixerAudio::InstallDefault(const PreferenceStore* prefs) {
     SetCurrent(std::move(audio));
 }
 
+// Role names ("confirm", "back") for cues, from the "aliases" of cues.json in the sound folders.
+void MixerAudio::LoadAliases() {
+    for (const auto& folder : folders_) {
+        auto text = ReadFile(folder / "cues.json");
+        if (!text) continue;
+        rapidjson::Document doc;
+        doc.Parse(text->c_str());
+        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("aliases") ||
+            !doc["aliases"].IsObject()) {
+            Log::Error("sound: {}: no readable \"aliases\" object", (folder / "cues.json").string());
+            continue;
+        }
+        for (const auto& alias : doc["aliases"].GetObject())
+            if (alias.value.IsString()) aliases_.emplace(alias.name.GetString(), alias.value.GetString());
+    }
+}
+
+std::string_view MixerAudio::Resolve(std::string_view clip) const {
+    auto it = aliases_.find(clip);
+    return it == aliases_.end() ? clip : std::string_view(it->second);
+}
+
 bool MixerAudio::Start(const Settings& settings, std::string& error) {
     folders_ = settings.folders;
+    LoadAliases();
     paced_ = settings.paced;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("audio: ") + SDL_GetError();
@@ -220,7 +244,8 @@ std::string MixerAudio::CurrentMusic() const {
     return currentMusic_;
 }
 
-void MixerAudio::PlaySound(std::string_view clip) {
+void MixerAudio::PlaySound(std::string_view role) {
+    const std::string_view clip = Resolve(role);
     Mix_Chunk* chunk = Chunk(clip);
     if (!chunk) return;
     const bool button = clip.starts_with("btn");

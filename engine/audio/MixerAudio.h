@@ -22,9 +22,10 @@ namespace engine {
 class PreferenceStore;
 
 // Sound through SDL2_mixer. A clip is the file <folder>/<clip>.ogg or .wav
-// in the first sound folder that has it, loaded on first use and kept. The
-// interface cues (clips named "btn…") share one channel, so a cue cuts off the
-// previous one as a single button source does; other cues take a free channel.
+// in the first sound folder that has it, loaded on first use and kept. A cue
+// may also be named by a role ("confirm", "back": the "aliases" of cues.json).
+// The interface cues (clips named "btn…") share one channel, so a cue cuts off
+// the previous one as a single button source does; other cues take a free channel.
 class MixerAudio : public Audio {
 public:
     struct Settings {
@@ -72,11 +73,14 @@ private:
     Mix_Music* Music(std::string_view clip);
     Mix_Chunk* Chunk(std::string_view clip);
     bool Usable(std::string_view clip);
+    void LoadAliases();
+    std::string_view Resolve(std::string_view clip) const;
 
     std::vector<std::filesystem::path> folders_;
     std::map<std::string, Mix_Music*, std::less<>> music_;
     std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
     std::set<std::string, std::less<>> reported_;
+    std::map<std::string, std::string, std::less<>> aliases_;
     std::string currentMusic_;
     bool musicLoops_ = false;
     float musicVolume_ = 1.0f;

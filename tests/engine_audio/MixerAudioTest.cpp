@@ -99,6 +99,7 @@ TEST_F(Recording, AScriptedMinuteSoundsWhereAndOnlyWhereItShould) {
         {42, [](MixerAudio& a) { a.SetPaused(false); }},
         {50, [](MixerAudio& a) { a.StopMusic(), a.SetSoundVolume(1); }},
         {52, [](MixerAudio& a) { a.PlaySound("turnPlayer"); }},
+        {53, [](MixerAudio& a) { a.PlaySound("confirm"); }},  // a role name for btnOK2
         // Names that are no clip, or no safe name, play nothing and break nothing.
         {54,
          [](MixerAudio& a) { a.PlaySound("../cues"), a.PlaySound(""), a.PlayMusic("nosuchpiece", false); }},
@@ -128,6 +129,8 @@ TEST_F(Recording, AScriptedMinuteSoundsWhereAndOnlyWhereItShould) {
         {47.8, 49.9, true, "looping past the piece's end (25.6 s played by 47.6 s)"},
         {50.1, 51.9, false, "stopped again"},
         {52.02, 52.15, true, "a cue at full volume"},
+        {52.5, 52.98, false, "between cues"},
+        {53.02, 53.12, true, "a cue named by its role"},
         {54.0, 60.0, false, "bad names"},
     };
     for (const auto& w : windows) {

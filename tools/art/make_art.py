@@ -404,7 +404,7 @@ def portraits():
         b = rect(0, 0, 256, 256, bg, rx=28)
         b += circle(128, 110, 100, PAPER, opacity=0.35)
         b += face(128, 112, 62, SKIN[i], HAIR[i], style, shirt, mood, brows, glasses, beard)
-        svg("portraits", f"character{i + 1}", 256, 256, b)
+        svg("portraits", f"portrait_{i + 1}", 256, 256, b)
     # Opponents: rivals of the city's martial world, stern faces on red.
     rivals = [("bald", INK, 0.1, 1, False, True), ("spiky", RUBY, -0.4, 1, False, False),
               ("short", SLATE, -0.2, 1, True, False), ("long", PLUM, 0.2, 1, False, False),
@@ -433,15 +433,16 @@ def icon_symbol(key, level, c):
         for i in range(level):
             out += star(30 + i * 17, 30, 7, 5, GOLD)
         return out
-    if key == "workRelation":  # two people, closer as the level grows
-        gap = 26 - level * 4
+    if key == "workRelation":  # two people, closer as the level grows, a heart between at the top
+        gap = 32 - level * 3
         out = ""
         for side, col in ((-1, PAPER), (1, CREAM)):
             x = 64 + side * gap
-            out += circle(x, 52, 13, col)
-            out += rect(x - 16, 68, 32, 30, col, rx=12)
+            out += circle(x, 50, 11, col)
+            out += rect(x - 12, 65, 24, 32, col, rx=10)
         if level >= 4:
-            out += star(64, 40, 9, 5, GOLD)
+            out += group(path("M0,10 C-12,2 -12,-8 -6,-10 C-2,-11 0,-8 0,-6 C0,-8 2,-11 6,-10 C12,-8 12,2 0,10 Z", CORAL),
+                         "translate(64,64) scale(1.3)")
         return out
     if key == "mood":  # a face from gloom to a grin
         bend = (level - 3) * 9
@@ -491,6 +492,12 @@ def icons():
                    (80 + 20 * math.cos(a + 0.12), 80 + 20 * math.sin(a + 0.12))], PAPER, opacity=0.9)
     b += circle(80, 80, 22, PAPER, opacity=0.6)
     svg("icons", "effect", 160, 160, b)
+    # Small money and experience marks for lists.
+    b = circle(32, 34, 28, "#c9a22c") + circle(32, 30, 28, GOLD) + circle(32, 30, 20, AMBER, opacity=0.5)
+    b += path("M40,20 C34,16 24,18 24,25 C24,33 40,29 40,37 C40,44 29,45 23,40 M32,14 L32,46", stroke=PAPER, sw=4)
+    svg("icons", "icon_cash", 64, 64, b)
+    b = circle(32, 34, 28, "#1b7a70") + circle(32, 30, 28, TEAL) + star(32, 31, 20, 5, PAPER)
+    svg("icons", "icon_experience", 64, 64, b)
     # Arrows for a change: up and down, white to be tinted.
     svg("icons", "arrow_up", 64, 64, poly([(32, 6), (58, 36), (42, 36), (42, 58), (22, 58), (22, 36), (6, 36)], PAPER))
     svg("icons", "arrow_down", 64, 64, poly([(32, 58), (58, 28), (42, 28), (42, 6), (22, 6), (22, 28), (6, 28)], PAPER))
@@ -728,6 +735,17 @@ def sponsor():
     b = rect(0, 0, 256, 256, GOLD, rx=56) + rect(10, 10, 236, 236, AMBER, rx=48, opacity=0.35)
     b += group(pod(1.0, GOLD), "translate(120,136)")
     svg("splash", "icon", 256, 256, b)
+    b = rect(0, 0, 256, 256, NIGHT, rx=56) + circle(128, 128, 110, DUSK)
+    b += skyline(random.Random(9), 200, 90, 0, SLATE, w=256, minw=18, maxw=40)
+    b += rect(0, 196, 256, 60, NIGHT)
+    b += circle(128, 128, 110, "none", stroke=GOLD, sw=8)
+    b += group(pod(0.95, GOLD), "translate(118,150)")
+    svg("splash", "menu_logo", 256, 256, b)
+    b = circle(150, 150, 146, GOLD) + circle(150, 150, 128, INK)
+    for i, c in enumerate([CORAL, GOLD, TEAL, SKY]):
+        b += group(rect(-18, -70, 36, 70, c, rx=18), f"translate(150,150) rotate({i * 90 + 45})")
+    b += circle(150, 150, 30, PAPER)
+    svg("splash", "sponsor_logo", 300, 300, b)
     svg("splash", "loading", 128, 128, circle(64, 64, 50, "none", stroke=SLATE, sw=12) +
         path("M64,14 A50,50 0 0 1 114,64", stroke=GOLD, sw=12))
 

@@ -313,24 +313,26 @@ def locations():
 
 
 def map_hk():
-    """Hong Kong, much simplified: the harbour between Kowloon and the island."""
-    b = rect(0, 0, 720, 960, "#3f7fb0")
-    for i in range(12):
+    """Hong Kong, much simplified, 720 x 760: the districts' x, y fall on their land."""
+    b = rect(0, 0, 720, 760, "#3f7fb0")
+    for i in range(10):
         b += rect(0, i * 80 + 30, 720, 4, "#5b95c2", opacity=0.6)
-    land = "#8cbf7a"
-    b += poly([(0, 0), (720, 0), (720, 330), (640, 360), (560, 420), (470, 430), (380, 470), (300, 440),
-               (220, 470), (160, 420), (60, 440), (0, 400)], "#76ad68")  # New Territories
-    b += poly([(260, 470), (300, 440), (380, 470), (470, 430), (520, 470), (500, 540), (420, 560), (330, 560),
-               (280, 530)], land)  # Kowloon
-    b += poly([(220, 640), (320, 610), (420, 620), (540, 640), (600, 700), (560, 760), (470, 790), (380, 780),
-               (300, 760), (230, 720)], land)  # the island
-    b += poly([(20, 640), (90, 600), (170, 620), (190, 680), (150, 760), (70, 780), (20, 730)], "#76ad68")  # Lantau
-    b += poly([(600, 520), (650, 500), (700, 540), (680, 600), (620, 590)], land)  # Sai Kung
-    b += poly([(330, 700), (370, 660), (420, 700), (380, 740)], "#6a9a5d")  # the Peak
-    for (x, y) in [(300, 900), (640, 860), (120, 880), (520, 910)]:
-        b += ellipse(x, y, 40, 16, "#76ad68")
-    b += path("M240,600 C330,585 430,590 560,610", stroke="#cfe8f0", sw=4, opacity=0.7)
-    svg("map", "map_hk", 720, 960, b)
+    land, far = "#8cbf7a", "#76ad68"
+    b += poly([(0, 0), (720, 0), (720, 250), (660, 270), (600, 250), (540, 290), (470, 300), (400, 290), (330, 300),
+               (260, 280), (180, 300), (100, 280), (40, 300), (0, 290)], far)  # New Territories
+    b += poly([(270, 300), (330, 300), (400, 290), (470, 300), (540, 290), (600, 300), (610, 380), (560, 410),
+               (480, 420), (400, 425), (320, 410), (280, 370)], land)  # Kowloon
+    b += poly([(560, 290), (640, 260), (700, 300), (710, 400), (680, 470), (620, 480), (580, 440), (600, 380)], far)  # Sai Kung
+    b += poly([(240, 490), (300, 462), (400, 455), (500, 458), (570, 480), (590, 540), (540, 600), (440, 610),
+               (340, 600), (260, 570)], land)  # the island
+    b += poly([(30, 560), (100, 520), (190, 530), (230, 580), (200, 650), (120, 690), (40, 670), (20, 610)], far)  # Lantau
+    b += ellipse(280, 645, 34, 18, land)  # Cheung Chau
+    b += poly([(420, 270), (450, 235), (480, 232), (510, 260), (490, 292), (440, 292)], "#6a9a5d")  # Lion Rock
+    b += poly([(320, 560), (355, 520), (395, 560), (360, 590)], "#6a9a5d")  # the Peak
+    for (x, y) in [(640, 700), (520, 700), (380, 720)]:
+        b += ellipse(x, y, 34, 12, far)
+    b += path("M250,440 C340,432 450,432 580,445", stroke="#cfe8f0", sw=4, opacity=0.7)
+    svg("map", "map_hk", 720, 760, b)
     # a district marker, tinted by the map when locked
     b = circle(48, 44, 36, INK, opacity=0.25)
     b += path("M48,90 C30,62 12,50 12,34 A36,36 0 0 1 84,34 C84,50 66,62 48,90 Z", CORAL)
@@ -339,6 +341,32 @@ def map_hk():
     b = circle(24, 24, 22, GOLD)
     b += path("M12,25 L21,34 L37,15", stroke=INK, sw=6)
     svg("map", "ko_icon", 48, 48, b)
+
+
+DISTRICTS = {  # the landmark each district button shows
+    "district_hk01": lambda: rect(40, 40, 18, 50, PAPER) + rect(62, 28, 20, 62, CREAM) + poly([(62, 28), (72, 14), (82, 28)], CREAM),
+    "district_hk02": lambda: rect(36, 30, 22, 44, CORAL, rx=4) + rect(62, 40, 26, 20, GOLD, rx=4) + rect(62, 64, 22, 26, TEAL, rx=4),
+    "district_hk03": lambda: "".join(rect(30 + i * 20, 44, 16, 40, c, rx=3) for i, c in enumerate([CORAL, GOLD, SKY])) +
+    poly([(26, 44), (94, 44), (84, 30), (36, 30)], PAPER),
+    "district_hk04": lambda: rect(30, 44, 60, 34, "#2e7d5b", rx=8) + rect(36, 50, 14, 12, PAPER) + rect(54, 50, 14, 12, PAPER) +
+    rect(72, 50, 12, 12, PAPER) + rect(30, 78, 60, 6, INK),
+    "district_hk05": lambda: rect(50, 36, 20, 54, CREAM) + poly([(46, 36), (74, 36), (60, 18)], CORAL) + circle(60, 48, 6, INK),
+    "district_hk06": lambda: poly([(24, 70), (96, 70), (82, 86), (36, 86)], PAPER) + poly([(58, 24), (58, 66), (84, 66)], CREAM),
+    "district_hk07": lambda: rect(28, 56, 64, 30, LEAF) + poly([(34, 56), (50, 36), (66, 56)], CORAL) + rect(42, 64, 14, 22, "#8d6e52"),
+    "district_hk08": lambda: ellipse(60, 80, 36, 10, LEAF) + poly([(48, 76), (60, 26), (72, 76)], PAPER) +
+    "".join(circle(56 + (i % 2) * 8, 40 + i * 8, 4, CORAL) for i in range(4)),
+    "district_hk09": lambda: rect(30, 44, 60, 44, SLATE) + rect(36, 24, 12, 22, SLATE) + "".join(rect(36 + i * 14, 54, 8, 8, GOLD) for i in range(4)),
+    "district_hk10": lambda: rect(34, 46, 52, 24, "#b08a62") + poly([(30, 46), (90, 46), (60, 28)], "#8d6e52") +
+    "".join(rect(38 + i * 14, 70, 4, 18, "#6d5440") for i in range(4)),
+    "district_hk11": lambda: poly([(20, 86), (40, 46), (58, 38), (76, 30), (92, 44), (100, 86)], "#6a9a5d") + circle(78, 38, 5, INK),
+}
+
+
+def districts():
+    for name, symbol in DISTRICTS.items():
+        b = circle(60, 64, 52, INK, opacity=0.35) + circle(60, 60, 52, AZURE) + circle(60, 60, 46, "#2b6cb0")
+        b += symbol()
+        svg("map", name, 120, 120, b)
 
 
 def face(cx, cy, r, skin, hair, style, shirt, mood=1.0, brows=0, glasses=False, beard=False):
@@ -391,20 +419,50 @@ def face(cx, cy, r, skin, hair, style, shirt, mood=1.0, brows=0, glasses=False, 
     return out
 
 
+NPC_LOOKS = {  # ids whose look the name asks for: style, shirt, mood, beard, mask
+    "11011": ("bald", "#7d6b5d", 0.8, True, False), "11012": ("bun", PLUM, -0.3, False, False),
+    "11013": ("short", AMBER, 0.4, False, False), "11017": ("short", PAPER, -0.6, False, False),
+    "11021": ("spiky", CORAL, 0.6, False, False), "11023": ("spiky", RUBY, 1.0, False, False),
+    "11024": ("bald", PAPER, 0.7, True, False), "11030": ("short", INK, 0.2, False, False),
+    "11031": ("bald", "#7a4a2a", 0.3, True, False), "11032": ("short", GOLD, 1.0, False, False),
+    "11041": ("bald", "#5d7a8a", 0.5, True, False), "11042": ("long", "#8d8d8d", 0.1, True, False),
+    "11043": ("short", INK, -0.2, False, False), "11044": ("bun", PAPER, 0.0, True, False),
+    "11045": ("bald", "#5d4037", -0.4, True, False), "11047": ("short", INK, -0.8, False, True),
+}
+
+
+def npc_portrait(npc_id):
+    rng = random.Random(npc_id)
+    tier = int(npc_id[3]) if len(npc_id) > 3 and npc_id[3].isdigit() else 1
+    style, shirt, mood, beard, mask = NPC_LOOKS.get(npc_id, (
+        rng.choice(["short", "spiky", "bald", "long", "bun"]), rng.choice([SLATE, TEAL, RUBY, AZURE, JADE, AMBER]),
+        rng.uniform(-0.6, 0.6), rng.random() < 0.25, False))
+    backs = {1: "#e9d8c4", 2: "#f2c4a0", 3: "#e8b8c8", 4: "#f4b8b0"}
+    b = rect(0, 0, 256, 256, backs.get(tier, "#e9d8c4"), rx=28)
+    b += star(128, 118, 118, 6 + 2 * tier, PAPER, inner=0.8, opacity=0.35)
+    b += face(128, 112, 62, rng.choice(SKIN), rng.choice(HAIR), style, shirt, mood, 1, rng.random() < 0.2, beard)
+    if mask:
+        b += rect(58, 96, 140, 40, INK, rx=16) + ellipse(100, 116, 12, 7, PAPER) + ellipse(156, 116, 12, 7, PAPER)
+    for i in range(tier):  # rank marks
+        b += star(24 + i * 22, 232, 9, 5, GOLD)
+    svg("portraits", f"npc_{npc_id}", 256, 256, b)
+
+
 def portraits():
     # The five playable characters.
-    chars = [
-        ("short", AZURE, TEAL, 1.0, 0, False, False),
-        ("long", CORAL, "#f3c8c0", 1.0, 0, False, False),
-        ("spiky", AMBER, GOLD, 1.2, 1, False, False),
-        ("bun", PLUM, "#d5c3ec", 0.7, 0, True, False),
-        ("short", JADE, "#b9dfcf", 0.5, -1, True, False),
+    chars = [  # the sunny geek, the proud city girl, the village kid, the poor poet, the shy beauty
+        ("short", AZURE, "#bfe3f5", 1.1, 0, True, False),
+        ("long", CORAL, "#f3c8c0", 0.5, 1, False, False),
+        ("spiky", AMBER, GOLD, 1.3, 0, False, False),
+        ("bun", "#6d7c4f", "#d5c3ec", 0.3, -1, True, False),
+        ("long", TEAL, "#b9dfcf", 0.6, -1, False, False),
     ]
     for i, (style, shirt, bg, mood, brows, glasses, beard) in enumerate(chars):
         b = rect(0, 0, 256, 256, bg, rx=28)
         b += circle(128, 110, 100, PAPER, opacity=0.35)
         b += face(128, 112, 62, SKIN[i], HAIR[i], style, shirt, mood, brows, glasses, beard)
         svg("portraits", f"portrait_{i + 1}", 256, 256, b)
+        svg("portraits", f"char{i + 1:02d}", 256, 256, b)
     # Opponents: rivals of the city's martial world, stern faces on red.
     rivals = [("bald", INK, 0.1, 1, False, True), ("spiky", RUBY, -0.4, 1, False, False),
               ("short", SLATE, -0.2, 1, True, False), ("long", PLUM, 0.2, 1, False, False),
@@ -666,6 +724,28 @@ def battle_effects():
 
 # ---------------------------------------------------------------- endings and titles
 
+ENDING_SYMBOLS = {
+    "ending_debt": lambda: circle(360, 470, 110, "#f4a6b8") + rect(300, 350, 120, 30, "#f4a6b8", rx=10) +
+    path("M330,420 L380,480 L340,520 L390,580", stroke=INK, sw=10),
+    "ending_burnout": lambda: rect(320, 400, 80, 180, PAPER, rx=10) + path("M360,400 C330,360 350,330 360,300 C380,340 390,370 360,400 Z", AMBER),
+    "ending_fired": lambda: poly([(260, 420), (460, 420), (440, 580), (280, 580)], "#b08a62") + rect(250, 400, 220, 30, "#c89f74") +
+    rect(300, 340, 40, 80, LEAF, rx=12) + rect(370, 360, 60, 60, PAPER, rx=6),
+    "ending_ceo": lambda: poly([(280, 520), (300, 400), (340, 460), (360, 380), (380, 460), (420, 400), (440, 520)], GOLD) +
+    rect(280, 520, 160, 30, GOLD, rx=6),
+    "ending_grandmaster": lambda: circle(360, 470, 120, "none", stroke=PAPER, sw=14) +
+    path("M360,350 A60,60 0 0 1 360,470 A60,60 0 0 0 360,590 A120,120 0 0 1 360,350 Z", PAPER),
+    "ending_cafe": lambda: rect(290, 420, 140, 130, PAPER, rx=20) + path("M430,450 C480,450 480,520 430,520", stroke=PAPER, sw=14) +
+    path("M320,400 C300,370 340,360 320,330 M370,400 C350,370 390,360 370,330", stroke=PAPER, sw=8),
+    "ending_wanderer": lambda: rect(300, 390, 120, 170, "#8d6e52", rx=24) + rect(320, 430, 80, 60, "#b08a62", rx=10) +
+    path("M320,390 C320,350 400,350 400,390", stroke="#5d4037", sw=10),
+    "ending_rich": lambda: "".join(ellipse(360, 560 - i * 30, 80, 22, GOLD if i % 2 else AMBER) for i in range(6)),
+    "ending_hero": lambda: star(360, 470, 120, 5, GOLD) + star(360, 470, 60, 5, PAPER),
+    "ending_manager": lambda: poly([(340, 340), (380, 340), (370, 380), (400, 540), (360, 590), (320, 540), (350, 380)], RUBY),
+    "ending_quiet": lambda: rect(260, 520, 200, 20, "#8d6e52", rx=6) + rect(270, 540, 14, 50, "#6d5440") +
+    rect(436, 540, 14, 50, "#6d5440") + circle(360, 420, 70, AMBER),
+}
+
+
 def endings(names):
     rng = random.Random(5)
     themes = [(["#ffcf7a", "#ffb067", "#f08a5d"], GOLD), (["#b8e0f0", "#8ec9e6", "#5fa8d3"], AZURE),
@@ -674,12 +754,13 @@ def endings(names):
     for i, name in enumerate(names):
         bands, accent = themes[i % len(themes)]
         b = sky_bands(bands, 720, 1280)
-        b += circle(360, 460, 200, PAPER, opacity=0.35)
-        b += skyline(rng, 1000, 360, 0, accent)
+        b += circle(360, 470, 200, PAPER, opacity=0.3)
+        b += ENDING_SYMBOLS.get(name, lambda: star(360, 470, 90, 8, PAPER, inner=0.5))()
+        b += skyline(rng, 1000, 300, 0, accent)
         b += rect(0, 1000, 720, 280, INK, opacity=0.8)
-        b += person(360, 1000, 340, SKIN[i % 5], HAIR[i % 5], accent, back=True)
+        b += person(360, 1000, 300, SKIN[i % 5], HAIR[i % 5], accent, back=True)
         for _ in range(14):
-            b += star(rng.uniform(40, 680), rng.uniform(60, 600), rng.uniform(6, 14), 4, PAPER, inner=0.3, opacity=0.8)
+            b += star(rng.uniform(40, 680), rng.uniform(60, 300), rng.uniform(6, 14), 4, PAPER, inner=0.3, opacity=0.8)
         svg("endings", name, 720, 1280, b)
     # The finale: the harbour at night, fireworks for a life lived.
     b = sky_bands(["#0f1220", "#151a2e", "#1d2340", "#262d4f"], 720, 1280)
@@ -750,6 +831,13 @@ def sponsor():
         path("M64,14 A50,50 0 0 1 114,64", stroke=GOLD, sw=12))
 
 
+# The content's ids (content/images.txt names them when present).
+NPC_IDS = [f"npc_110{t}{n}" for t in range(1, 5) for n in range(8)]
+STYLE_IDS = ["sty_straight", "sty_octopus", "sty_minibus", "sty_dimsum", "sty_typhoon", "sty_neon", "sty_tram",
+             "sty_milktea", "sty_harbour", "sty_mahjong", "sty_lionrock", "sty_egg", "sty_umbrella", "sty_mtr",
+             "sty_pineapple", "sty_fishball", "sty_redvan", "sty_peak"]
+
+
 def names_from(file):
     """Image names listed one a line (content/images.txt), blank lines and # comments skipped."""
     if not os.path.exists(file):
@@ -769,10 +857,15 @@ def main():
     cells()
     patterns()
     battle_effects()
-    endings(["ending01", "ending02", "ending03", "ending04", "ending05", "ending06"])
+    endings(["ending_debt", "ending_burnout", "ending_fired", "ending_ceo", "ending_grandmaster", "ending_cafe",
+             "ending_wanderer", "ending_rich", "ending_hero", "ending_manager", "ending_quiet"])
+    districts()
+    for npc in names_from(os.path.join(ROOT, "..", "..", "content", "images.txt")) or NPC_IDS:
+        if npc.startswith("npc_"):
+            npc_portrait(npc[4:])
     titles()
     sponsor()
-    banners([f"style{i:02d}" for i in range(1, 9)])
+    banners(STYLE_IDS)
     print(f"{len(written)} images under {os.path.normpath(ROOT)}")
 
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/audio/MixerAudio.h"
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
@@ -22,6 +23,7 @@ std::atomic<bool> quitRequested{false};
 GameApp::GameApp(Options options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
+    engine::Audio::SetCurrent(nullptr);
     // The controllers hold nodes of the view's stage: they go first.
     gameController_.reset();
     mainController_.reset();
@@ -153,6 +155,7 @@ int GameApp::Run() {
         engine::Log::Error("{}", error);
         return 2;
     }
+    if (!options_.headless) engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
     StartUp();
     RunFramesUntil([this] { return gameController_->dataLoaded; });
     if (view_->finished()) return view_->exitCode();  // the window was closed during start-up

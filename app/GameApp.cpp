@@ -105,7 +105,10 @@ void GameApp::StartUp() {
         gameController_->profileName = mainController_->profile.name();
         gameController_->Init(std::make_shared<Data::Player>(std::move(player)), endless);
     };
-    main.dayCycle.exitGame = [this] { gameController_->ExitGame(); };
+    main.dayCycle.exitGame = [this] {
+        gameController_->SetDisableMask(false);
+        gameController_->ExitGame();
+    };
     main.dayCycle.reloadGameData = [this] { gameController_->StartInitGameData(); };
     main.dayCycle.clearPlayer = [this] {
         if (gameController_->player) gameController_->ExitGame();

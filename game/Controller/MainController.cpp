@@ -353,8 +353,8 @@ void MainController::StartGame(Data::Player newPlayer, bool endless) {
 void MainController::LeaveGame() {
     SetShown(loadingMask, false);
     player.reset();
-    if (dayCycle.clearPlayer) dayCycle.clearPlayer();
     if (dayCycle.exitGame) dayCycle.exitGame();
+    if (dayCycle.clearPlayer) dayCycle.clearPlayer();
     isLoggedIn = true;
     EnterMainMenu();
 }

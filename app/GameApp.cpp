@@ -7,11 +7,11 @@
 
 #include "engine/audio/MixerAudio.h"
 #include "engine/log/Log.h"
-#include "engine/resources/Resources.h"
-#include "engine/ui/Button.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/resources/Resources.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/RealClock.h"
+#include "engine/ui/Button.h"
 #include "game/Controller/MainController.h"
 
 namespace Tamarind::App {
@@ -72,7 +72,8 @@ std::string GameApp::DeviceId(const std::filesystem::path& dataDir) {
     std::filesystem::create_directories(dataDir, error);
     std::ofstream out(file);
     out << id << "\n";
-    if (!out) engine::Log::Error("Cannot keep the device id in {}; it changes with every start", file.string());
+    if (!out)
+        engine::Log::Error("Cannot keep the device id in {}; it changes with every start", file.string());
     return id;
 }
 
@@ -98,7 +99,8 @@ void GameApp::StartUp() {
     };
     game.enterMainMenu = [this] { mainController_->EnterMainMenu(); };
     game.uploadSave = [this](const Data::Player&, const std::string& text) { mainController_->Upload(text); };
-    if (auto* settings = view_->gamePanel() ? view_->gamePanel()->FindAs<engine::ui::Button>("TopBar/Setting") : nullptr)
+    if (auto* settings =
+            view_->gamePanel() ? view_->gamePanel()->FindAs<engine::ui::Button>("TopBar/Setting") : nullptr)
         settings->onClick = [this] { mainController_->StartSetting(true); };
 
     main.dayCycle.init = [this](Data::Player player, bool endless) {
@@ -119,8 +121,8 @@ void GameApp::StartUp() {
         if (!gameController_->player) return std::nullopt;
         return gameController_->player->ToString();
     });
-    view_->RegisterRecord("profile",
-                          [this]() -> std::optional<std::string> { return mainController_->profile.ToString(); });
+    view_->RegisterRecord(
+        "profile", [this]() -> std::optional<std::string> { return mainController_->profile.ToString(); });
     game.StartInitGameData();
 }
 

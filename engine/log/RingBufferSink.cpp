@@ -20,7 +20,8 @@ uint64_t RingBufferSink::Version() {
 
 void RingBufferSink::sink_it_(const spdlog::details::log_msg& message) {
     // base_sink holds mutex_ here.
-    lines_.push_back({message.level >= spdlog::level::err, std::string(message.payload.begin(), message.payload.end())});
+    lines_.push_back(
+        {message.level >= spdlog::level::err, std::string(message.payload.begin(), message.payload.end())});
     while (lines_.size() > capacity_) lines_.pop_front();
     ++version_;
 }

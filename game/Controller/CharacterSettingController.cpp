@@ -28,7 +28,8 @@ CharacterSettingController::CharacterSettingController(MainController& main, eng
     const char* names[] = {"Strength", "Body", "Speed", "Mind", "Luck"};
     for (size_t i = 0; i < attributes.size(); ++i) {
         const std::string base = std::string("Attributes/") + names[i];
-        attributes[i] = {panel->FindAs<Label>(base + "/Value"), panel->FindAs<engine::ui::ProgressBar>(base + "/Bar")};
+        attributes[i] = {panel->FindAs<Label>(base + "/Value"),
+                         panel->FindAs<engine::ui::ProgressBar>(base + "/Bar")};
     }
     auto block = [this](const char* name) {
         Block b;
@@ -65,8 +66,9 @@ int CharacterSettingController::FreeSlotFrom(int start) {
 }
 
 void CharacterSettingController::ShowBlock(Block& block, bool shown) {
-    for (engine::ui::Node* node : std::initializer_list<engine::ui::Node*>{
-             block.title, block.level, block.description, block.manaValue, block.background, block.levelTitle})
+    for (engine::ui::Node* node :
+         std::initializer_list<engine::ui::Node*>{block.title, block.level, block.description,
+                                                  block.manaValue, block.background, block.levelTitle})
         SetShown(node, shown);
 }
 
@@ -101,7 +103,8 @@ void CharacterSettingController::Refresh() {
                           character.luck()};
     for (size_t i = 0; i < attributes.size(); ++i) {
         SetText(attributes[i].label, std::to_string(values[i]));
-        if (attributes[i].slider) attributes[i].slider->SetValue(static_cast<float>(values[i]) / kFullAttribute);
+        if (attributes[i].slider)
+            attributes[i].slider->SetValue(static_cast<float>(values[i]) / kFullAttribute);
     }
 
     // The first entries of the character's own lists, described by the content's records.
@@ -109,7 +112,8 @@ void CharacterSettingController::Refresh() {
     if (!spells.empty()) {
         const auto& entry = spells.front();
         const int level = entry.Get<int>("level");
-        const auto* spell = GameController::spells ? GameController::spells->GetById(entry.Get<std::string>("id")) : nullptr;
+        const auto* spell =
+            GameController::spells ? GameController::spells->GetById(entry.Get<std::string>("id")) : nullptr;
         SetText(spellBlock.title, spell ? spell->name() : std::string());
         SetText(spellBlock.level, std::to_string(level));
         SetText(spellBlock.description, spell ? spell->GetFunctionText(level) : std::string());
@@ -123,7 +127,9 @@ void CharacterSettingController::Refresh() {
             continue;
         }
         const int level = styles[i].Get<int>("level");
-        const auto* style = GameController::styles ? GameController::styles->GetById(styles[i].Get<std::string>("id")) : nullptr;
+        const auto* style = GameController::styles
+                                ? GameController::styles->GetById(styles[i].Get<std::string>("id"))
+                                : nullptr;
         SetText(block.title, style ? style->name() : std::string());
         SetText(block.level, std::to_string(level));
         SetText(block.description, style ? style->GetFunctionText(level) : std::string());

@@ -1,9 +1,9 @@
 #include "game/Controller/MainController.h"
 
 #include "engine/audio/Audio.h"
+#include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
 #include "engine/log/LogViewer.h"
-#include "engine/json/JsonParser.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
 #include "engine/ui/Button.h"
@@ -49,9 +49,9 @@ MainController::~MainController() {
 }
 
 const std::vector<std::string>& MainController::ScreenLayouts() {
-    static const std::vector<std::string> names{"menu",           "menu_slots",    "menu_endless",
-                                                "menu_characters", "menu_character", "menu_settings",
-                                                "menu_loading",   "menu_log",      "menu_sponsor"};
+    static const std::vector<std::string> names{
+        "menu",          "menu_slots",   "menu_endless", "menu_characters", "menu_character",
+        "menu_settings", "menu_loading", "menu_log",     "menu_sponsor"};
     return names;
 }
 
@@ -106,7 +106,8 @@ void MainController::Attach(Node& scene) {
     startGameController = std::make_unique<StartGameController>(*this, scene.Find("StartGame"));
     endlessModeController = std::make_unique<EndlessModeController>(*this, scene.Find("EndlessMode"));
     selectCharacterController = std::make_unique<SelectCharacterController>(*this, objSelectCharacterPanel);
-    characterSettingController = std::make_unique<CharacterSettingController>(*this, objCharacterSettingPanel);
+    characterSettingController =
+        std::make_unique<CharacterSettingController>(*this, objCharacterSettingPanel);
 }
 
 void MainController::OnEnable() {
@@ -182,13 +183,15 @@ void MainController::AuthCallback() {
     const std::string userId = socialLogin->AccessTokenUserId();
     Log::Info("[Facebook] access token: " + userId);
     profile.SetFacebookId(userId);
-    socialLogin->GraphGet("/me?fields=id,email", [this](const std::string& error, engine::json::NodePtr result) {
-        if (!error.empty()) Log::Error("[Facebook] graph API error: " + error);
-        if (result && result->IsObject()) {
-            if (auto email = result->Get("email")) profile.SetEmail(email->IsLeaf() ? email->Value() : "");
-        }
-        if (auto runtime = runtime_.lock()) runtime->Start(this, SetProfileFlow());
-    });
+    socialLogin->GraphGet("/me?fields=id,email",
+                          [this](const std::string& error, engine::json::NodePtr result) {
+                              if (!error.empty()) Log::Error("[Facebook] graph API error: " + error);
+                              if (result && result->IsObject()) {
+                                  if (auto email = result->Get("email"))
+                                      profile.SetEmail(email->IsLeaf() ? email->Value() : "");
+                              }
+                              if (auto runtime = runtime_.lock()) runtime->Start(this, SetProfileFlow());
+                          });
 }
 
 engine::Task<> MainController::SetProfileFlow() {
@@ -235,7 +238,8 @@ engine::Task<> MainController::SetProfileNameFlow(std::string name) {
     if (outcome == MenuServer::NameOutcome::Exists || outcome == MenuServer::NameOutcome::Invalid) {
         SetShown(btnGroupProfile, true);
         SetShown(objLoadingSplash, false);
-        ShowNotice(outcome == MenuServer::NameOutcome::Exists ? "profileNameAlreadyExist" : "profileNameInvalid");
+        ShowNotice(outcome == MenuServer::NameOutcome::Exists ? "profileNameAlreadyExist"
+                                                              : "profileNameInvalid");
         co_return;
     }
     if (outcome == MenuServer::NameOutcome::NetworkError) ShowNotice("noNetwork");

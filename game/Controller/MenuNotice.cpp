@@ -35,7 +35,8 @@ MenuNotice::~MenuNotice() {
     if (auto runtime = runtime_.lock()) runtime->StopAll(this);
 }
 
-void MenuNotice::Show(const std::string& noticeId, std::function<void()> onClosed, const std::string& replaceText) {
+void MenuNotice::Show(const std::string& noticeId, std::function<void()> onClosed,
+                      const std::string& replaceText) {
     queue_.push_back({noticeId, replaceText, std::move(onClosed)});
     if (!playing_) ShowNext();
 }

@@ -9,7 +9,9 @@ namespace Tamarind::Controller {
 // and uploads are dropped. A local login never needs more.
 class OfflineMenuServer : public MenuServer {
 public:
-    engine::Task<ProfileOutcome> SetProfile(Data::Profile&) override { co_return ProfileOutcome::NetworkError; }
+    engine::Task<ProfileOutcome> SetProfile(Data::Profile&) override {
+        co_return ProfileOutcome::NetworkError;
+    }
     engine::Task<NameOutcome> SetProfileName(Data::Profile&, std::string) override {
         co_return NameOutcome::NetworkError;
     }

@@ -28,10 +28,14 @@ const char* DayOfWeekText(int dayOfWeek) {
 }
 }  // namespace
 
-SaveListScreen::SaveListScreen(MainController& main, engine::ui::Node* screen) : mainController(main), panel(screen) {
+SaveListScreen::SaveListScreen(MainController& main, engine::ui::Node* screen)
+    : mainController(main), panel(screen) {
     if (!panel) return;
-    if (auto* list = panel->Find("ListFrame/Scroll/List")) tableResults = list->GetComponent<Helper::TableHelper>();
-    if (!tableResults) engine::Log::Error("Menu: \"{}\" has no list with a TableHelper at ListFrame/Scroll/List", panel->name);
+    if (auto* list = panel->Find("ListFrame/Scroll/List"))
+        tableResults = list->GetComponent<Helper::TableHelper>();
+    if (!tableResults)
+        engine::Log::Error("Menu: \"{}\" has no list with a TableHelper at ListFrame/Scroll/List",
+                           panel->name);
     skillInfo = panel->Find("SkillInfo");
     infoEmpty = panel->Find("SkillInfo/Empty");
     infoSelected = panel->Find("SkillInfo/Selected");
@@ -77,11 +81,12 @@ void SaveListScreen::Hide() {
 
 void SaveListScreen::FillTable(const std::vector<Data::Model>& records) {
     if (!tableResults) return;
-    tableResults->Init(records, [this](Data::Model& record, const std::vector<Label*>& labels,
-                                       const std::vector<engine::ui::Button*>& buttons,
-                                       const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node& entry) {
-        OnTableEntryInit(record, labels, buttons, gameObjects, entry);
-    });
+    tableResults->Init(records,
+                       [this](Data::Model& record, const std::vector<Label*>& labels,
+                              const std::vector<engine::ui::Button*>& buttons,
+                              const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node& entry) {
+                           OnTableEntryInit(record, labels, buttons, gameObjects, entry);
+                       });
 }
 
 std::string SaveListScreen::Percent(int count, int total) {
@@ -96,8 +101,9 @@ std::string SaveListScreen::LastOnline(int serverTime) {
 }
 
 std::string SaveListScreen::GameDate(const Data::Player& player) {
-    return RemoveSpaces("第 " + std::to_string(player.year()) + " 年 " + std::to_string(player.month()) + " 月 " +
-                        std::to_string(player.dayOfMonth()) + " 日 (" + DayOfWeekText(player.dayOfWeek()) + ")");
+    return RemoveSpaces("第 " + std::to_string(player.year()) + " 年 " + std::to_string(player.month()) +
+                        " 月 " + std::to_string(player.dayOfMonth()) + " 日 (" +
+                        DayOfWeekText(player.dayOfWeek()) + ")");
 }
 
 void SaveListScreen::FillSaveEntry(const Data::Player& player, int slot, const std::vector<Label*>& labels,
@@ -120,14 +126,17 @@ void SaveListScreen::OnTableEntryClick(const Data::Player& player, int number) {
 
     int exploreIncidents = 0, exploreStories = 0, equipmentLevels = 0, bookLevels = 0;
     if (GameController::incidents)
-        for (const auto& incident : GameController::incidents->collection) exploreIncidents += incident.isForExplore();
+        for (const auto& incident : GameController::incidents->collection)
+            exploreIncidents += incident.isForExplore();
     if (GameController::stories)
         for (const auto& story : GameController::stories->collection) exploreStories += story.isForExplore();
     if (GameController::equipments)
-        for (const auto& equipment : GameController::equipments->collection) equipmentLevels += equipment.maxLevel();
+        for (const auto& equipment : GameController::equipments->collection)
+            equipmentLevels += equipment.maxLevel();
     if (GameController::books)
         for (const auto& book : GameController::books->collection) bookLevels += book.maxLevel();
-    const int challengeCount = GameController::challenges ? static_cast<int>(GameController::challenges->collection.size()) : 0;
+    const int challengeCount =
+        GameController::challenges ? static_cast<int>(GameController::challenges->collection.size()) : 0;
 
     SetText(labelOfficeIncident, Percent(player.GetIncidentCount(), exploreIncidents));
     SetText(labelChallenge, Percent(player.GetChallengeCount(), challengeCount));

@@ -70,7 +70,8 @@ protected:
     void FillTable(const std::vector<Data::Model>& records);
     virtual void OnTableEntryInit(Data::Model& record, const std::vector<engine::ui::Label*>& labels,
                                   const std::vector<engine::ui::Button*>& buttons,
-                                  const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node& entry) = 0;
+                                  const std::vector<engine::ui::Node*>& gameObjects,
+                                  engine::ui::Node& entry) = 0;
 };
 
 }  // namespace Tamarind::Controller

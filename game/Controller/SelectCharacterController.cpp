@@ -13,8 +13,11 @@ using engine::ui::Label;
 SelectCharacterController::SelectCharacterController(MainController& main, engine::ui::Node* screen)
     : mainController(main), panel(screen) {
     if (!panel) return;
-    if (auto* list = panel->Find("ListFrame/Scroll/List")) tableResults = list->GetComponent<Helper::TableHelper>();
-    if (!tableResults) engine::Log::Error("Menu: \"{}\" has no list with a TableHelper at ListFrame/Scroll/List", panel->name);
+    if (auto* list = panel->Find("ListFrame/Scroll/List"))
+        tableResults = list->GetComponent<Helper::TableHelper>();
+    if (!tableResults)
+        engine::Log::Error("Menu: \"{}\" has no list with a TableHelper at ListFrame/Scroll/List",
+                           panel->name);
     if (auto* back = panel->FindAs<engine::ui::Button>("Back")) back->onClick = [this] { OnBack(); };
     panel->Hide();
 }

@@ -36,7 +36,8 @@ SettingController::SettingController(MainController& main, engine::ui::Node* scr
     btnBack = objSetting->FindAs<engine::ui::Button>("Window/ExitGame");
     if (btnDeleteData) btnDeleteData->onClick = [this] { DeleteGameSave(); };
     if (btnBack) btnBack->onClick = [this] { ExitSetting(); };
-    if (auto* close = objSetting->FindAs<engine::ui::Button>("Window/Close")) close->onClick = [this] { Back(); };
+    if (auto* close = objSetting->FindAs<engine::ui::Button>("Window/Close"))
+        close->onClick = [this] { Back(); };
     objSetting->Hide();
 }
 
@@ -51,8 +52,10 @@ void SettingController::WireSlider(const char* name, engine::ui::ProgressBar*& s
         slider->SetValue(value);
         (this->*changed)(value);
     };
-    if (auto* less = objSetting->FindAs<engine::ui::Button>(base + "/Less")) less->onClick = [step] { step(-kStep); };
-    if (auto* more = objSetting->FindAs<engine::ui::Button>(base + "/More")) more->onClick = [step] { step(kStep); };
+    if (auto* less = objSetting->FindAs<engine::ui::Button>(base + "/Less"))
+        less->onClick = [step] { step(-kStep); };
+    if (auto* more = objSetting->FindAs<engine::ui::Button>(base + "/More"))
+        more->onClick = [step] { step(kStep); };
 }
 
 void SettingController::Start() {
@@ -60,7 +63,8 @@ void SettingController::Start() {
     started_ = true;
     if (musicSlider) musicSlider->SetValue(Prefs().GetFloat(kMusicKey, kDefaultMusic));
     if (soundSlider) soundSlider->SetValue(Prefs().GetFloat(kSoundKey, kDefaultSound));
-    if (noticeSpeedSlider) noticeSpeedSlider->SetValue(Prefs().GetFloat(kNoticeSpeedKey, kDefaultNoticeSpeed));
+    if (noticeSpeedSlider)
+        noticeSpeedSlider->SetValue(Prefs().GetFloat(kNoticeSpeedKey, kDefaultNoticeSpeed));
 }
 
 void SettingController::StartSetting(bool openedInGame) {
@@ -73,7 +77,8 @@ void SettingController::StartSetting(bool openedInGame) {
     if (lblUID) lblUID->SetText(MainController::deviceUniqueIdentifier);
     confirmDeleteClickCount = 0;
     if (lblAppVersion)
-        lblAppVersion->SetText(Data::Player::applicationVersion + "d" + std::to_string(Prefs().GetInt("gamedata_version", 0)));
+        lblAppVersion->SetText(Data::Player::applicationVersion + "d" +
+                               std::to_string(Prefs().GetInt("gamedata_version", 0)));
 }
 
 void SettingController::OnMusicValueChanged(float value) {

@@ -54,7 +54,8 @@ public:
     bool inGame = false;
 
 private:
-    void WireSlider(const char* name, engine::ui::ProgressBar*& slider, void (SettingController::*changed)(float));
+    void WireSlider(const char* name, engine::ui::ProgressBar*& slider,
+                    void (SettingController::*changed)(float));
     bool started_ = false;
 };
 

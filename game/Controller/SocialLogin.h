@@ -17,7 +17,8 @@ public:
     virtual bool IsInitialized() const = 0;
     // `initCallback` runs when initialisation ends (whether or not it worked);
     // `onHideGame` when the provider's own screens cover (false) or uncover (true) the game.
-    virtual void Init(std::function<void()> initCallback, std::function<void(bool isGameShown)> onHideGame) = 0;
+    virtual void Init(std::function<void()> initCallback,
+                      std::function<void(bool isGameShown)> onHideGame) = 0;
     virtual void ActivateApp() = 0;
     // `authCallback` runs when login ends; IsLoggedIn tells how.
     virtual void LogInWithReadPermissions(const std::vector<std::string>& permissions,
@@ -27,8 +28,9 @@ public:
     virtual std::string AccessTokenUserId() const = 0;
     // GET `query`; the callback gets an error text (empty when none) and the
     // result's dictionary (null when there is none).
-    virtual void GraphGet(const std::string& query,
-                          std::function<void(const std::string& error, engine::json::NodePtr result)> callback) = 0;
+    virtual void GraphGet(
+        const std::string& query,
+        std::function<void(const std::string& error, engine::json::NodePtr result)> callback) = 0;
 };
 
 }  // namespace Tamarind::Controller

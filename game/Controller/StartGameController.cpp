@@ -17,11 +17,13 @@ void SetShown(engine::ui::Node* node, bool shown) {
 }
 }  // namespace
 
-StartGameController::StartGameController(MainController& main, engine::ui::Node* screen) : SaveListScreen(main, screen) {
+StartGameController::StartGameController(MainController& main, engine::ui::Node* screen)
+    : SaveListScreen(main, screen) {
     if (!panel) return;
     restorePopup_ = panel->Find("Restore");
     SetShown(restorePopup_, false);
-    if (auto* ok = panel->FindAs<engine::ui::Button>("Restore/Window/Ok")) ok->onClick = [this] { ConfirmRestore(); };
+    if (auto* ok = panel->FindAs<engine::ui::Button>("Restore/Window/Ok"))
+        ok->onClick = [this] { ConfirmRestore(); };
     if (auto* cancel = panel->FindAs<engine::ui::Button>("Restore/Window/Cancel"))
         cancel->onClick = [this] { CancelRestore(); };
 }
@@ -44,10 +46,12 @@ void StartGameController::Refresh() {
                 }
             } else if (state == SaveHistory::State::Broken) {
                 if (auto previous = SaveHistory::NewestRestorable(slot, endless)) {
-                    rows_.push_back({Row::Kind::Restorable, slot, endless, previous->generation, previous->player});
+                    rows_.push_back(
+                        {Row::Kind::Restorable, slot, endless, previous->generation, previous->player});
                     break;
                 }
-                engine::Log::Error("[Player] {} does not load and has no previous save", Data::Player::SlotKey(slot, endless));
+                engine::Log::Error("[Player] {} does not load and has no previous save",
+                                   Data::Player::SlotKey(slot, endless));
             }
         }
     }
@@ -60,7 +64,8 @@ void StartGameController::Refresh() {
 
 void StartGameController::OnTableEntryInit(Data::Model& record, const std::vector<Label*>& labels,
                                            const std::vector<engine::ui::Button*>& buttons,
-                                           const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node&) {
+                                           const std::vector<engine::ui::Node*>& gameObjects,
+                                           engine::ui::Node&) {
     size_t index = 0;
     while (index < rows_.size() && rows_[index].player.jsonNode != record.jsonNode) ++index;
     if (index == rows_.size()) return;
@@ -81,7 +86,8 @@ void StartGameController::OnTableEntryInit(Data::Model& record, const std::vecto
         return;
     }
     FillSaveEntry(row.player, row.slot, labels, buttons);
-    if (row.kind == Row::Kind::Restorable && button) button->onClick = [this, index] { OnRestoreClick(index); };
+    if (row.kind == Row::Kind::Restorable && button)
+        button->onClick = [this, index] { OnRestoreClick(index); };
 }
 
 void StartGameController::OnRestoreClick(size_t index) {
@@ -90,8 +96,9 @@ void StartGameController::OnRestoreClick(size_t index) {
     restoring_ = index;
     const Row& row = rows_[index];
     if (auto* text = panel->FindAs<Label>("Restore/Window/Text"))
-        text->SetText("第 " + std::to_string(row.slot + 1) + " 格的存檔無法讀取。\n還原到上一個存檔？\n遊戲日期：" +
-                      GameDate(row.player) + "\n最後上線時間：" + LastOnline(row.player.serverTime()));
+        text->SetText("第 " + std::to_string(row.slot + 1) +
+                      " 格的存檔無法讀取。\n還原到上一個存檔？\n遊戲日期：" + GameDate(row.player) +
+                      "\n最後上線時間：" + LastOnline(row.player.serverTime()));
     SetShown(restorePopup_, true);
 }
 

@@ -39,7 +39,8 @@ public:
 protected:
     void OnTableEntryInit(Data::Model& record, const std::vector<engine::ui::Label*>& labels,
                           const std::vector<engine::ui::Button*>& buttons,
-                          const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node& entry) override;
+                          const std::vector<engine::ui::Node*>& gameObjects,
+                          engine::ui::Node& entry) override;
 
 private:
     std::vector<Row> rows_;

@@ -80,7 +80,8 @@ bool SaveHistory::Restore(int saveIndex, bool endless, int generation) {
 void SaveHistory::Delete(int saveIndex, bool endless) {
     auto& prefs = Prefs();
     prefs.DeleteKey(Player::SlotKey(saveIndex, endless));
-    for (int generation = 1; generation <= kDepth; ++generation) prefs.DeleteKey(Key(saveIndex, endless, generation));
+    for (int generation = 1; generation <= kDepth; ++generation)
+        prefs.DeleteKey(Key(saveIndex, endless, generation));
     prefs.Flush();
 }
 

@@ -42,7 +42,7 @@ TEST_F(MigrationTest, LegacySlotsMoveToTheCurrentKeys) {
     EXPECT_EQ(Player::FromSlot(0, true).day(), 2000);
     EXPECT_TRUE(Player::FromSlot(0, true).endless());
     EXPECT_EQ(Player::FromSlot(1).name(), "一");
-    EXPECT_FALSE(Player::SlotTaken(1, true));  // day 1799: its endless save is not moved
+    EXPECT_FALSE(Player::SlotTaken(1, true));    // day 1799: its endless save is not moved
     EXPECT_TRUE(Prefs().HasKey("save_dev_00"));  // legacy keys stay
 }
 

@@ -103,6 +103,7 @@ TEST_F(SaveHistoryTest, DeletingASaveRemovesItsHistoryButNotTheEndlessSave) {
     SaveDay(3);
     SaveDay(1800, true);
     SaveHistory::Delete(3, false);
-    for (const char* key : {"save_003", "save_003_prev1", "save_003_prev2"}) EXPECT_FALSE(Prefs().HasKey(key)) << key;
+    for (const char* key : {"save_003", "save_003_prev1", "save_003_prev2"})
+        EXPECT_FALSE(Prefs().HasKey(key)) << key;
     EXPECT_TRUE(Prefs().HasKey("save_003_endless"));
 }

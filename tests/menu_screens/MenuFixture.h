@@ -62,7 +62,8 @@ protected:
 
     engine::PreferenceStore& Prefs() { return engine::PreferenceStore::Current(); }
 
-    // Creates the menu controller (profile, migration) and its screens; enables it as the end of the load does.
+    // Creates the menu controller (profile, migration) and its screens; enables it as the end of the load
+    // does.
     void StartMenu(bool enable = true) {
         main = std::make_unique<Tamarind::Controller::MainController>();
         stage = std::make_unique<engine::ui::Stage>();

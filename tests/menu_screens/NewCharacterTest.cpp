@@ -28,7 +28,8 @@ TEST_F(NewCharacterTest, TheChoiceListsEveryCharacterWithItsPortrait) {
     EXPECT_EQ(Find("SelectCharacter/ListFrame/Scroll/List")->children().size(), 3u);
     EXPECT_EQ(Text(list + "character_2/Name"), "阿珍");
     for (int portrait = 1; portrait <= 5; ++portrait)
-        EXPECT_EQ(Visible(list + "character_2/Portrait" + std::to_string(portrait)), portrait == 2) << portrait;
+        EXPECT_EQ(Visible(list + "character_2/Portrait" + std::to_string(portrait)), portrait == 2)
+            << portrait;
     Tap(list + "character_2/Open");
     EXPECT_FALSE(Visible("SelectCharacter"));
     EXPECT_TRUE(Visible("CharacterSetting"));

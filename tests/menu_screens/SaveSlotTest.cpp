@@ -34,7 +34,8 @@ TEST(SaveListScreen, PercentagesRoundHalvesToEvenAndShowZeroForAnEmptyTotal) {
         const char* shown;
     } cases[] = {{5, 8, "62%"}, {1, 8, "12%"}, {27, 200, "14%"}, {1, 3, "33%"},
                  {2, 3, "67%"}, {0, 0, "0%"},  {3, 0, "0%"},     {8, 8, "100%"}};
-    for (const auto& c : cases) EXPECT_EQ(SaveListScreen::Percent(c.count, c.total), c.shown) << c.count << "/" << c.total;
+    for (const auto& c : cases)
+        EXPECT_EQ(SaveListScreen::Percent(c.count, c.total), c.shown) << c.count << "/" << c.total;
 }
 
 TEST(SaveListScreen, LastOnlineAndGameDate) {
@@ -138,7 +139,9 @@ TEST_F(SaveSlotTest, ABrokenSaveOffersItsPreviousSaveAndRestoresIt) {
     const struct {
         const char* name;
         const char* broken;
-    } cases[] = {{"truncated", R"({"name":"阿強","day":"13","ca)"}, {"not JSON", "save me"}, {"not a record", "[1,2]"}};
+    } cases[] = {{"truncated", R"({"name":"阿強","day":"13","ca)"},
+                 {"not JSON", "save me"},
+                 {"not a record", "[1,2]"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine::PreferenceStore::SetCurrent(std::make_shared<engine::PreferenceStore>());

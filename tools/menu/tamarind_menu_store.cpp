@@ -32,8 +32,11 @@ void StoreSamples(engine::PreferenceStore& prefs) {
     StoreSave(1, R"({"name":"阿明","day":"40","cash":"6100","experience":"80","serverTime":"1552000000"})");
     StoreSave(1, R"({"name":"阿明","day":"41","cash":"6200","experience":"82","serverTime":"1552086400"})");
     prefs.SetString(Tamarind::Data::Player::SlotKey(1), R"({"name":"阿明","day":"42","ca)");
-    StoreSave(2, R"({"name":"阿珍","day":"1800","cash":"903000","experience":"5400","serverTime":"1560000000"})");
-    StoreSave(2, R"({"name":"阿珍","day":"1964","cash":"1250000","experience":"6100","serverTime":"1561000000"})", true);
+    StoreSave(
+        2, R"({"name":"阿珍","day":"1800","cash":"903000","experience":"5400","serverTime":"1560000000"})");
+    StoreSave(
+        2, R"({"name":"阿珍","day":"1964","cash":"1250000","experience":"6100","serverTime":"1561000000"})",
+        true);
     StoreSave(3, R"({"name":"阿明","day":"1800","cash":"12000","experience":"900"})");
     prefs.SetInt("currentSaveIndex", 3);
 }

@@ -391,6 +391,8 @@ private:
     bool inputBlocked_ = false;
     // From EndDay until the next day's start effect: the end-of-day mask.
     bool dayEnding_ = false;
+    // The opening's slides cover the screen until the last is tapped away.
+    bool openingRunning_ = false;
     void SetEndDayMask(bool shown);
     std::shared_ptr<Data::Player> battleSelf_;
     void UpdateIconStep(size_t index, bool isEndDay);

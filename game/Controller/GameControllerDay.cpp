@@ -102,7 +102,7 @@ void GameController::Quietly(const std::function<void()>& change) {
 }
 
 bool GameController::BeginAction() {
-    if (pressedAction || inputBlocked_ || dayEnding_ || !player) return false;
+    if (pressedAction || inputBlocked_ || dayEnding_ || openingRunning_ || !player) return false;
     pressedAction = true;
     return true;
 }
@@ -155,6 +155,7 @@ void GameController::StartFirstDay(bool finish) {
         StartDay();
         return;
     }
+    openingRunning_ = true;
     if (screen_->opening) {
         screen_->opening->opacity = 1;
         screen_->opening->Show();
@@ -210,6 +211,7 @@ void GameController::OpeningSlideTask() {
         After(fade, [this, noSlides] {
             if (noSlides) StartDay();
             noticeHelper.StartNotice("playingGuide" + TwoDigits(player ? player->day() : 1), [this] {
+                openingRunning_ = false;
                 if (screen_->opening) {
                     screen_->opening->opacity = 0;
                     screen_->opening->Hide();
@@ -574,6 +576,7 @@ void GameController::ExitGame() {
     tick_ = 0;
     noticeHelper.Reset();
     ending_ = finale_ = false;
+    openingRunning_ = false;
     inBattle_ = false;
     pressedAction = false;
     openPopupCallBack = closePopupCallBack = nullptr;

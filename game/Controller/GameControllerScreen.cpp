@@ -321,8 +321,9 @@ void GameController::DisplayBarValues() {
 // ---- bars ----
 
 void GameController::RefreshBars() {
-    if (!player) return;
     auto& s = *screen_;
+    // Headless play has no bars: skip the reads (energy is a preference read).
+    if (!player || !(s.healthFill || s.energyFill || s.manaFill || s.healthText || s.energyText)) return;
     const Data::Player& p = *player;
     auto fraction = [](int value, int full) {
         return full > 0 ? std::clamp(static_cast<float>(value) / static_cast<float>(full), 0.0f, 1.0f) : 0.0f;
@@ -461,7 +462,7 @@ GameController::Waiting GameController::waiting() const {
         if (incidentPopup_->optionsShown && !incidentPopup_->choiceMask) return Waiting::Option;
         return Waiting::Nothing;
     }
-    if (pressedAction || inputBlocked_ || dayEnding_ || inBattle_) return Waiting::Nothing;
+    if (pressedAction || inputBlocked_ || dayEnding_ || openingRunning_ || inBattle_) return Waiting::Nothing;
     return Waiting::Action;
 }
 

@@ -79,8 +79,8 @@ protected:
         runtime->RunFrame(0);
     }
     void UseHost(const std::string& host) {
-        engine::PreferenceStore::Current().SetString("gamedata_config",
-                                                      R"({"host":")" + host + R"(", "connectionTimeout":"10"})");
+        engine::PreferenceStore::Current().SetString(
+            "gamedata_config", R"({"host":")" + host + R"(", "connectionTimeout":"10"})");
         GameController::config = std::make_shared<Tamarind::Data::Config>("config");
     }
 };

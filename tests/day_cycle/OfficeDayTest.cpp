@@ -3,7 +3,12 @@
 // and the next day's start; leave; tasks today; the work assessment.
 #include "day_cycle/DayTestSupport.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/json/JsonNode.h"
+#include "engine/json/JsonParser.h"
 #include "engine/prefs/PreferenceStore.h"
 
 namespace daytest {
@@ -258,6 +263,32 @@ TEST_F(OfficeDayTest, AMissingAssessmentIncidentContinuesTheDay) {
     controller->OfficeSocial();
     WaitFor(Waiting::Action);
     EXPECT_EQ(player->day(), 7);
+}
+
+}  // namespace
+}  // namespace daytest
+
+namespace daytest {
+namespace {
+
+TEST_F(OfficeDayTest, TheStartOfEachDayIsCommittedToTheStoreFile) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tamarind-day-" + std::to_string(getpid()) + ".db");
+    std::filesystem::remove(file);
+    auto store = std::make_shared<engine::PreferenceStore>(file);
+    engine::PreferenceStore::SetCurrent(store);
+    StartCareer(6, [](Player& p) { p.SetWorkExistence(0); });
+    WaitFor(Waiting::Action);
+    controller->OfficeSocial();
+    WaitFor(Waiting::Action);
+    // Another reader of the file, while this process still holds it: what a restart would find.
+    engine::PreferenceStore reopened(file);
+    Player saved(engine::json::Parse(reopened.GetString(Player::SlotKey(1), "")));
+    EXPECT_EQ(saved.day(), 7);
+    EXPECT_EQ(saved.daysWork(), player->daysWork());
+    engine::PreferenceStore::SetCurrent(nullptr);
+    store.reset();
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ void EndlessModeController::OnTableEntryInit(Data::Model& record, const std::vec
             entry.Hide();
             return;
         }
+        entry.name = "slot" + std::to_string(row.slot);  // not the character's id the record carries
         FillSaveEntry(row.player, row.slot, labels, buttons);
         return;
     }

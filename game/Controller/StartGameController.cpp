@@ -65,11 +65,14 @@ void StartGameController::Refresh() {
 void StartGameController::OnTableEntryInit(Data::Model& record, const std::vector<Label*>& labels,
                                            const std::vector<engine::ui::Button*>& buttons,
                                            const std::vector<engine::ui::Node*>& gameObjects,
-                                           engine::ui::Node&) {
+                                           engine::ui::Node& entry) {
     size_t index = 0;
     while (index < rows_.size() && rows_[index].player.jsonNode != record.jsonNode) ++index;
     if (index == rows_.size()) return;
     const Row& row = rows_[index];
+    // A save's record carries its character's id, which would name every
+    // career of one character alike: entries are named by their slot.
+    entry.name = row.kind == Row::Kind::NewGame ? "new" : "slot" + std::to_string(row.slot);
     auto label = [&labels](size_t i) -> engine::ui::Node* { return i < labels.size() ? labels[i] : nullptr; };
     auto* button = buttons.empty() ? nullptr : buttons[0];
 

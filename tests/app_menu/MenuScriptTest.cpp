@@ -33,7 +33,8 @@ protected:
         engine::Resources content(std::string(TAMARIND_TEST_DATA) + "/menu");
         auto names = Tamarind::Controller::GameController::ContentDatasets();
         names.push_back("config");
-        for (const auto& name : names) store.SetString("gamedata_" + name, content.ReadText("Data/" + name).value());
+        for (const auto& name : names)
+            store.SetString("gamedata_" + name, content.ReadText("Data/" + name).value());
         store.SetInt("gamedata_version", 20);
         store.Flush();
     }
@@ -45,10 +46,10 @@ protected:
     };
     Run Play(const std::string& script) {
         std::ofstream(dir / "script.txt") << script;
-        const std::string command = std::string("'") + TAMARIND_GAME_BINARY + "' --headless --seed 3 --data-dir '" +
-                                    (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
-                                    "' > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() +
-                                    "'";
+        const std::string command = std::string("'") + TAMARIND_GAME_BINARY +
+                                    "' --headless --seed 3 --data-dir '" + (dir / "data").string() +
+                                    "' --script '" + (dir / "script.txt").string() + "' > '" +
+                                    (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir / "out.txt"), Slurp(dir / "err.txt")};
     }
@@ -66,7 +67,8 @@ protected:
 }  // namespace
 
 // A player's first session: local login, a new career with the second
-// character; the next start continues that career from the save slot screen.
+// character (which starts on day 2, past the opening slides); the next start
+// continues that career from the save slot screen.
 TEST_F(MenuScriptTest, ANewCareerIsContinuedFromTheSlotScreen) {
     const Run first = Play(R"(tap Sponsor
 wait hidden Sponsor
@@ -92,19 +94,22 @@ wait hidden Sponsor
 tap Menu/Login/Local
 tap Menu/Routes/Continue
 wait visible StartGame
-dump node StartGame/ListFrame/Scroll/List/0/Name
-dump node StartGame/ListFrame/Scroll/List/1/NewGame
-tap StartGame/ListFrame/Scroll/List/0/Open
+dump node StartGame/ListFrame/Scroll/List/slot0/Name
+dump node StartGame/ListFrame/Scroll/List/new/NewGame
+tap StartGame/ListFrame/Scroll/List/slot0/Open
 wait visible StartGame/Go
 tap StartGame/Go
 wait hidden StartGame
 dump record player
 )");
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    EXPECT_NE(second.out.find(R"({"node":"StartGame/ListFrame/Scroll/List/0/Name", "type":"label", "visible":true, "text":"(1)阿珍"})"),
-              std::string::npos)
+    EXPECT_NE(
+        second.out.find(
+            R"({"node":"StartGame/ListFrame/Scroll/List/slot0/Name", "type":"label", "visible":true, "text":"(1)阿珍"})"),
+        std::string::npos)
         << second.out;
-    EXPECT_NE(second.out.find(R"("node":"StartGame/ListFrame/Scroll/List/1/NewGame", "type":"label", "visible":true)"),
+    EXPECT_NE(second.out.find(
+                  R"("node":"StartGame/ListFrame/Scroll/List/new/NewGame", "type":"label", "visible":true)"),
               std::string::npos)
         << second.out;
     auto continued = LastPlayer(second.out);

@@ -112,9 +112,9 @@ TEST_F(NewCharacterTest, EndlessModeListsCareersFromDay1800AndContinuesThem) {
     Tap("Menu/Routes/Endless");
     const std::string list = "EndlessMode/ListFrame/Scroll/List";
     ASSERT_EQ(Find(list)->children().size(), 2u);
-    EXPECT_EQ(Text(list + "/0/Name"), "(2)完成");
-    EXPECT_EQ(Text(list + "/1/Name"), "(3)無限");
-    Tap(list + "/0/Open");
+    EXPECT_EQ(Text(list + "/slot1/Name"), "(2)完成");
+    EXPECT_EQ(Text(list + "/slot2/Name"), "(3)無限");
+    Tap(list + "/slot1/Open");
     EXPECT_EQ(Text("EndlessMode/SkillInfo/Selected/Name"), "(2)完成");
     Tap("EndlessMode/Go");
     ASSERT_EQ(started.size(), 1u);
@@ -126,7 +126,7 @@ TEST_F(NewCharacterTest, EndlessModeListsCareersFromDay1800AndContinuesThem) {
 
     main->EnterMainMenu();
     Tap("Menu/Routes/Endless");
-    Tap(list + "/1/Open");
+    Tap(list + "/slot2/Open");
     Tap("EndlessMode/Go");
     EXPECT_EQ(started.back().player.day(), 2100);
 }

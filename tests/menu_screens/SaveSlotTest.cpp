@@ -23,8 +23,9 @@ protected:
         Tap("Menu/Routes/Continue");
         ASSERT_TRUE(Visible("StartGame"));
     }
-    std::string Entry(int index, const char* label) const {
-        return std::string(kList) + "/" + std::to_string(index) + "/" + label;
+    // Entries are named by their slot ("slot0"), the new-game entry "new".
+    std::string Entry(const std::string& name, const char* label) const {
+        return std::string(kList) + "/" + name + "/" + label;
     }
 };
 
@@ -51,10 +52,10 @@ TEST(SaveListScreen, LastOnlineAndGameDate) {
 TEST_F(SaveSlotTest, WithNoSavesOnlyTheNewGameEntryIsListed) {
     OpenSlots();
     ASSERT_EQ(Find(kList)->children().size(), 1u);
-    EXPECT_TRUE(Visible(Entry(0, "NewGame")));
-    EXPECT_FALSE(Visible(Entry(0, "Name")));
-    EXPECT_FALSE(Visible(Entry(0, "CashIcon")));
-    Tap(Entry(0, "Open"));
+    EXPECT_TRUE(Visible(Entry("new", "NewGame")));
+    EXPECT_FALSE(Visible(Entry("new", "Name")));
+    EXPECT_FALSE(Visible(Entry("new", "CashIcon")));
+    Tap(Entry("new", "Open"));
     EXPECT_TRUE(Visible("SelectCharacter"));
     EXPECT_FALSE(Visible("StartGame"));
 }
@@ -66,16 +67,18 @@ TEST_F(SaveSlotTest, ListsSlotsInOrderByTheirEndlessSaveWithTheNewGameEntryLast)
     Prefs().SetInt("currentSaveIndex", 3);
     OpenSlots();
     ASSERT_EQ(Find(kList)->children().size(), 3u);
-    EXPECT_EQ(Text(Entry(0, "Name")), "(1)阿強");
-    EXPECT_EQ(Text(Entry(0, "Info")), "最後上線時間：-\n遊戲日期：第1年9月12日(日)");
-    EXPECT_EQ(Text(Entry(0, "Cash")), "12,000");
-    EXPECT_EQ(Text(Entry(0, "Experience")), "35");
-    EXPECT_FALSE(Visible(Entry(0, "Endless")));
-    EXPECT_FALSE(Visible(Entry(0, "NewGame")));
-    EXPECT_EQ(Text(Entry(1, "Name")), "(3)阿珍");
-    EXPECT_EQ(Text(Entry(1, "Cash")), "7");
-    EXPECT_TRUE(Visible(Entry(1, "Endless")));
-    EXPECT_TRUE(Visible(Entry(2, "NewGame")));
+    EXPECT_EQ(Find(kList)->children()[1]->name, "slot2");
+    EXPECT_EQ(Find(kList)->children()[2]->name, "new");
+    EXPECT_EQ(Text(Entry("slot0", "Name")), "(1)阿強");
+    EXPECT_EQ(Text(Entry("slot0", "Info")), "最後上線時間：-\n遊戲日期：第1年9月12日(日)");
+    EXPECT_EQ(Text(Entry("slot0", "Cash")), "12,000");
+    EXPECT_EQ(Text(Entry("slot0", "Experience")), "35");
+    EXPECT_FALSE(Visible(Entry("slot0", "Endless")));
+    EXPECT_FALSE(Visible(Entry("slot0", "NewGame")));
+    EXPECT_EQ(Text(Entry("slot2", "Name")), "(3)阿珍");
+    EXPECT_EQ(Text(Entry("slot2", "Cash")), "7");
+    EXPECT_TRUE(Visible(Entry("slot2", "Endless")));
+    EXPECT_TRUE(Visible(Entry("new", "NewGame")));
 
     EXPECT_FALSE(Visible("StartGame/Go"));
     EXPECT_TRUE(Visible("StartGame/SkillInfo/Empty"));
@@ -90,7 +93,7 @@ TEST_F(SaveSlotTest, TheSummaryShowsTheTouchedSave) {
         "equipments":{"q01":{"level":"1"}},
         "books":{"b01":{"level":"5"}}})");
     OpenSlots();
-    Tap(Entry(0, "Open"));
+    Tap(Entry("slot0", "Open"));
     const std::string s = "StartGame/SkillInfo/Selected/";
     EXPECT_TRUE(Visible(s + "Name"));
     EXPECT_FALSE(Visible("StartGame/SkillInfo/Empty"));
@@ -120,7 +123,7 @@ TEST_F(SaveSlotTest, AnEndlessSaveContinuesPastTheNormalLimit) {
     StoreSave(1, R"({"name":"乙","day":"2400"})", true);
     Prefs().SetInt("currentSaveIndex", 1);
     OpenSlots();
-    for (int entry : {0, 1}) {
+    for (const char* entry : {"slot0", "slot1"}) {
         Tap(Entry(entry, "Open"));
         Tap("StartGame/Go");
         main->EnterMainMenu();
@@ -151,18 +154,18 @@ TEST_F(SaveSlotTest, ABrokenSaveOffersItsPreviousSaveAndRestoresIt) {
         Prefs().SetString("save_000", c.broken);  // cut short while the day-12 save was written
         OpenSlots();
         ASSERT_EQ(Find(kList)->children().size(), 2u);
-        EXPECT_TRUE(Visible(Entry(0, "Broken")));
-        EXPECT_EQ(Text(Entry(0, "Info")), "最後上線時間：-\n遊戲日期：第1年9月11日(六)");
+        EXPECT_TRUE(Visible(Entry("slot0", "Broken")));
+        EXPECT_EQ(Text(Entry("slot0", "Info")), "最後上線時間：-\n遊戲日期：第1年9月11日(六)");
 
-        Tap(Entry(0, "Open"));
+        Tap(Entry("slot0", "Open"));
         ASSERT_TRUE(Visible("StartGame/Restore"));
         EXPECT_NE(Text("StartGame/Restore/Window/Text").find("第1年9月11日(六)"), std::string::npos);
         EXPECT_EQ(Prefs().GetString("save_000"), c.broken);  // nothing happens before the confirmation
         Tap("StartGame/Restore/Window/Ok");
         EXPECT_EQ(Prefs().GetString("save_000"), previous);
         EXPECT_FALSE(Visible("StartGame/Restore"));
-        EXPECT_FALSE(Visible(Entry(0, "Broken")));
-        Tap(Entry(0, "Open"));
+        EXPECT_FALSE(Visible(Entry("slot0", "Broken")));
+        Tap(Entry("slot0", "Open"));
         Tap("StartGame/Go");
         ASSERT_FALSE(started.empty());
         EXPECT_EQ(started.back().player.ToString(), previous);
@@ -175,11 +178,11 @@ TEST_F(SaveSlotTest, CancellingARestoreLeavesTheSlotAsItWas) {
     StoreSave(0, R"({"name":"阿強","day":"12"})");
     Prefs().SetString("save_000", "{");
     OpenSlots();
-    Tap(Entry(0, "Open"));
+    Tap(Entry("slot0", "Open"));
     Tap("StartGame/Restore/Window/Cancel");
     EXPECT_FALSE(Visible("StartGame/Restore"));
     EXPECT_EQ(Prefs().GetString("save_000"), "{");
-    EXPECT_TRUE(Visible(Entry(0, "Broken")));
+    EXPECT_TRUE(Visible(Entry("slot0", "Broken")));
 }
 
 TEST_F(SaveSlotTest, ABrokenSaveWithoutAnyGoodPreviousSaveIsLeftOut) {
@@ -187,5 +190,5 @@ TEST_F(SaveSlotTest, ABrokenSaveWithoutAnyGoodPreviousSaveIsLeftOut) {
     Prefs().SetString("save_000_prev1", "nope");
     OpenSlots();
     ASSERT_EQ(Find(kList)->children().size(), 1u);
-    EXPECT_TRUE(Visible(Entry(0, "NewGame")));
+    EXPECT_TRUE(Visible(Entry("new", "NewGame")));
 }

@@ -1,6 +1,6 @@
 // Prepares a data directory for the game: the datasets of a content folder
-// stored as the cached content, and optionally sample saves (a career, an
-// endless one, a finished one and a broken save with a previous one), so the
+// stored as the cached content, and optionally sample saves (a career, a
+// broken save with previous ones, a finished career with its endless one), so the
 // menu's screens can be looked at and scripted headless.
 //
 //   tamarind-menu-store DIR [--content CONTENT_DIR] [--samples]
@@ -37,8 +37,7 @@ void StoreSamples(engine::PreferenceStore& prefs) {
     StoreSave(
         2, R"({"name":"阿珍","day":"1964","cash":"1250000","experience":"6100","serverTime":"1561000000"})",
         true);
-    StoreSave(3, R"({"name":"阿明","day":"1800","cash":"12000","experience":"900"})");
-    prefs.SetInt("currentSaveIndex", 3);
+    prefs.SetInt("currentSaveIndex", 3);  // slot 3 never saved: skipped
 }
 
 }  // namespace

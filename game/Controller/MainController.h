@@ -54,8 +54,6 @@ public:
         std::function<void()> clearPlayer;
         // NoticeHelper::speedRatio of the game's notices.
         std::function<void(float)> setNoticeSpeed;
-        // The game's notice area (the settings' deletion notice shows there); the menu's own when unset.
-        std::function<void(const std::string& noticeId)> showGameNotice;
     };
 
     // Creation: reads the profile and migrates old preference keys. (The

@@ -112,10 +112,8 @@ void SettingController::DeleteGameSave() {
         // copy and currentSaveIndex stay.
         Data::SaveHistory::Delete(n, false);
         engine::Log::Info("[Player] Deleted {} and its previous saves", Data::Player::SlotKey(n));
-        if (mainController.dayCycle.showGameNotice)
-            mainController.dayCycle.showGameNotice("deletedPlayerSave");
-        else
-            mainController.ShowNotice("deletedPlayerSave");
+        // The game's notice area is hidden under the menu: the settings' own shows it.
+        noticeHelper->Show("deletedPlayerSave");
         MainController::PlaySound("btnTurnPlayer");
         return;
     }

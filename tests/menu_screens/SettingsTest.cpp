@@ -69,10 +69,11 @@ TEST_F(SettingsTest, DeletingTheNewestSaveTakesTwoConfirmationsAndKeepsTheRest) 
     EXPECT_TRUE(Prefs().HasKey("save_001"));
     Tap("Setting/Window/Delete");
     EXPECT_EQ(audio->lastSound(), "btnTurnPlayer");
-    EXPECT_EQ(main->notice->current(), "deletedPlayerSave");
+    EXPECT_EQ(main->settingController->noticeHelper->current(), "deletedPlayerSave");
     for (const char* gone : {"save_001", "save_001_prev1"}) EXPECT_FALSE(Prefs().HasKey(gone)) << gone;
     for (const char* kept : {"save_001_endless", "save_000"}) EXPECT_TRUE(Prefs().HasKey(kept)) << kept;
     EXPECT_EQ(Prefs().GetInt("currentSaveIndex"), 1);
+    main->settingController->noticeHelper->Close();
 
     // No normal save in the newest slot: however often it is pressed.
     for (int press = 1; press <= 4; ++press) {

@@ -80,7 +80,7 @@ std::string GameApp::DeviceId(const std::filesystem::path& dataDir) {
 void GameApp::StartUp() {
     using Controller::MainController;
     auto& main = *mainController_;
-    main.Attach(view_->stage().root());
+    if (!options_.demo) main.Attach(view_->stage().root());
     if (view_->gamePanel()) main.objGamePanel = view_->gamePanel();
     main.setTimeScale = [this](double scale) { view_->SetTimeScale(scale); };
 
@@ -98,6 +98,14 @@ void GameApp::StartUp() {
         }
     };
     game.enterMainMenu = [this] { mainController_->EnterMainMenu(); };
+    game.quitApplication = [this] { view_->Quit(); };
+    // The back key and focus belong to the day cycle while a game runs.
+    view_->stage().onBack.Connect([this] {
+        if (gameController_->running()) gameController_->OnBack();
+    });
+    view_->stage().onAppFocus.Connect([this](bool focused) {
+        if (gameController_->running()) gameController_->OnAppFocus(focused);
+    });
     game.uploadSave = [this](const Data::Player&, const std::string& text) { mainController_->Upload(text); };
     if (auto* settings =
             view_->gamePanel() ? view_->gamePanel()->FindAs<engine::ui::Button>("TopBar/Setting") : nullptr)
@@ -167,6 +175,10 @@ int GameApp::Run() {
     if (!gameController_->dataLoaded) return 130;     // interrupted during start-up
     LogLoadedContent(startClock.Lap());
     if (options_.exitAfterLoad) return 0;
+    view_->newGame = [this](Data::Player player) {
+        Controller::MainController::isLoggedIn = true;
+        mainController_->StartGame(std::move(player), false);
+    };
     if (!view_->ContentReady(error)) {
         engine::Log::Error("{}", error);
         return 1;

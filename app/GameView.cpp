@@ -69,7 +69,7 @@ bool GameView::Open(std::string& error) {
                           "layouts");  // problems are logged; the rest loads
 
     stage_.AttachTo(*runtime_);
-    BuildScene();
+    if (!options_.demo) BuildScene();  // the demo is the toolkit's own screen, not the game's
     if (!options_.headless) {
         window_ = GameWindow::Open(stage_, error);
         if (!window_) return false;
@@ -117,6 +117,7 @@ bool GameView::ContentReady(std::string& error) {
         RegisterRecord("vitals",
                        [this]() -> std::optional<std::string> { return demo_->vitals()->ToString(); });
     }
+    if (options_.newGame > 0 && !StartNewGame(error)) return false;
     // Start the new screen's components now, so the script's first command finds them wired.
     stage_.Update(0);
     if (script_) {
@@ -201,6 +202,23 @@ bool GameView::Screenshot(const std::string& file, std::string& error) {
     }
     offscreen_->Render(stage_);
     return offscreen_->SavePng(file, error);
+}
+
+bool GameView::StartNewGame(std::string& error) {
+    using Controller::GameController;
+    const auto& characters = GameController::characters;
+    const size_t count = characters ? characters->collection.size() : 0;
+    if (!newGame || static_cast<size_t>(options_.newGame) > count) {
+        error = fmt::format("--new-game {}: the content has {} characters", options_.newGame, count);
+        return false;
+    }
+    if (!engine::ui::LayoutLibrary::Current().Has("game")) {
+        error = "--new-game: no layout 'game' in assets/layouts";
+        return false;
+    }
+    if (auto* sponsor = stage_.root().Find("Sponsor")) sponsor->Hide();
+    newGame(Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], 1));
+    return true;
 }
 
 void GameView::Finish(int code) {

@@ -10,10 +10,12 @@
 #include "engine/automation/ScriptDriver.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Stage.h"
+#include "game/Data/Player.h"
 
 namespace engine::render {
 class Canvas;
 }
+
 
 namespace Tamarind::App {
 
@@ -57,6 +59,10 @@ public:
     engine::ui::Node* gamePanel() const { return gamePanel_; }
     // Game time per real second: 0 stops the game while another screen covers it.
     void SetTimeScale(double scale) { timeScale_ = scale; }
+    // Ends the run after this frame (the game's quit).
+    void Quit() { Finish(0); }
+    // Starts a career past the menu (--new-game); set by the app before ContentReady.
+    std::function<void(Data::Player)> newGame;
     // Records that `dump record NAME` can show; `json` answers the record's text, or nothing.
     void RegisterRecord(const std::string& name, std::function<std::optional<std::string>()> json);
     // Writes a PNG of the current frame (headless: drawn offscreen).
@@ -66,6 +72,8 @@ private:
     // Puts every screen's layout on the stage, back to front.
     void BuildScene();
     void Finish(int code);
+    // --new-game: the game screen with a new career of that character.
+    bool StartNewGame(std::string& error);
 
     Options options_;
     std::shared_ptr<engine::Runtime> runtime_;

@@ -8,9 +8,12 @@
 
 namespace {
 
+// Argument 0: the day cycle alone; 1: on the game screen's layout, its tweens
+// and bound labels stepped every frame (nothing drawn).
 void BM_Career(benchmark::State& state) {
     engine::Log::SetEcho(false);
     Tamarind::Tools::CareerRunner::Options options;
+    options.screen = state.range(0) == 1;
     options.content = TAMARIND_SOURCE_ROOT "/tests/fixtures/day";
     int64_t days = 0;
     uint64_t frames = 0;
@@ -23,11 +26,13 @@ void BM_Career(benchmark::State& state) {
         days += result.daysPlayed;
         frames += result.frames;
     }
-    state.counters["days_per_second"] = benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
+    state.counters["days_per_second"] =
+        benchmark::Counter(static_cast<double>(days), benchmark::Counter::kIsRate);
     state.counters["days_per_career"] =
         benchmark::Counter(static_cast<double>(days), benchmark::Counter::kAvgIterations);
-    state.counters["frames_per_day"] = static_cast<double>(frames) / static_cast<double>(std::max<int64_t>(1, days));
+    state.counters["frames_per_day"] =
+        static_cast<double>(frames) / static_cast<double>(std::max<int64_t>(1, days));
 }
-BENCHMARK(BM_Career)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Career)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

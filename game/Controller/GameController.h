@@ -396,6 +396,8 @@ private:
     void SetEndDayMask(bool shown);
     std::shared_ptr<Data::Player> battleSelf_;
     void UpdateIconStep(size_t index, bool isEndDay);
+    // The labels and bars of the screen bound to the player's keys.
+    void InitBoundViews();
     engine::CallId tick_ = 0;
 };
 

@@ -136,6 +136,7 @@ void GameController::Init(std::shared_ptr<Data::Player> newPlayer, bool isEndles
     ticks = currentSessionTicks = 0;
     tick_ = Rt().Every(&dayFlows_, 1.0, [this] { UpdateTime(); });
     Rt().Start(&dayFlows_, UpdateTimeFromServer());
+    InitBoundViews();
     RefreshBars();
     UpdateIcons(false);
     playIntro = true;

@@ -11,8 +11,11 @@
 #include "game/Controller/GameController.h"
 #include "game/Helper/DayScreen.h"
 #include "game/Helper/FieldHelper.h"
+#include "game/Helper/GameControllerLink.h"
+#include "game/Helper/LabelHelper.h"
 #include "game/Helper/PopupIncidentHelper.h"
 #include "game/Helper/PopupTriggerIncidentHelper.h"
+#include "game/Helper/SliderHelper.h"
 
 namespace Tamarind::Controller {
 
@@ -33,6 +36,8 @@ void PlaySound(const char* cue) {
 void GameController::AttachScreen(engine::ui::Node& root) {
     auto& s = *screen_;
     s.Attach(root);
+    if (!root.GetComponent<Helper::PlayerSource>())
+        root.AttachComponent(std::make_shared<Helper::GameControllerLink>(*this));
     noticeHelper.AttachView(root.Find("Notice/Panel"), root.FindAs<engine::ui::Label>("Notice/Panel/Text"),
                             root.Find("Notice/Mask"));
     trigger_->AttachView(root.Find("Trigger"));
@@ -76,6 +81,22 @@ void GameController::AttachScreen(engine::ui::Node& root) {
     }
     if (screen_->instruction) screen_->instruction->opacity = 0;
     SetDisableMask(false);
+}
+
+void GameController::InitBoundViews() {
+    if (!screen_->root) return;
+    std::vector<engine::ui::Node*> pending{screen_->root};
+    while (!pending.empty()) {
+        engine::ui::Node* node = pending.back();
+        pending.pop_back();
+        for (const auto& component : node->components())
+            if (auto* label = dynamic_cast<Helper::LabelHelper*>(component.get())) {
+                label->Init();
+            } else if (auto* slider = dynamic_cast<Helper::SliderHelper*>(component.get())) {
+                slider->Init();
+            }
+        for (const auto& child : node->children()) pending.push_back(child.get());
+    }
 }
 
 // ---- the popup slot ----
@@ -166,13 +187,14 @@ void GameController::OpenStatus(std::shared_ptr<Data::Player> of) {
         OpenBattleStatus(battleSelf_ ? battleSelf_ : player);
         return;
     }
-    // A deferred status popup shows the player current by then.
-    if (popupShown_ && !pressedAction) {
-        pressedAction = true;
+    if (pressedAction) return;
+    pressedAction = true;
+    // Deferred, it shows the player current by then.
+    if (popupShown_) {
         closePopupCallBack = [this] { OpenStatus(nullptr); };
         return;
     }
-    OpenRegisteredPopup("status", {{}, of ? of : player}, true);
+    OpenRegisteredPopup("status", {{}, of ? of : player}, false);
 }
 
 // ---- back key, panels ----

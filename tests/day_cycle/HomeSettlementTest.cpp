@@ -172,3 +172,41 @@ TEST_F(HomeSettlementTest, DayLabelsAndTheCap) {
 
 }  // namespace
 }  // namespace daytest
+
+namespace daytest {
+namespace {
+
+TEST_F(HomeSettlementTest, AnAdIsOfferedOnTheAdDayOnlyAndForcedDaysSkipIt) {
+    struct Case {
+        int forceHome;
+        int offers;
+    } cases[] = {{0, 1}, {40, 0}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        int offers = 0;
+        controller->offerVideoAd = [&] { ++offers; };
+        StartCareer(2, [&c](Player& p) {
+            p.SetWorkExistence(0);
+            p.SetExistenceOfficeAction(0);
+            p.SetDaysForceHome(c.forceHome);
+            p.SetEnergyAction(0);  // 40 days without waiting for energy
+        });
+        const int adDay = controller->playAdDay;
+        ASSERT_GE(adDay, 25);
+        ASSERT_LE(adDay, 34);
+        while (player->day() < 40) {
+            WaitFor(Waiting::Action);
+            if (controller->location == Locations::Home)
+                controller->HomeRest();
+            else
+                controller->OfficeSocial();
+            WaitFor(Waiting::Action);
+        }
+        EXPECT_EQ(offers, c.offers) << "forced home " << c.forceHome;
+        if (c.offers) EXPECT_GT(controller->playAdDay, adDay + 24);
+    }
+}
+
+}  // namespace
+}  // namespace daytest

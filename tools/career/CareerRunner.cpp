@@ -13,9 +13,12 @@
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/LayoutLibrary.h"
+#include "engine/ui/Stage.h"
 #include "game/Controller/GameController.h"
 #include "game/Helper/DayScreen.h"
 #include "game/Helper/FieldHelper.h"
+#include "game/Helper/LayoutComponents.h"
 #include "game/Helper/PopupIncidentHelper.h"
 #include "game/Helper/PopupTriggerIncidentHelper.h"
 
@@ -31,7 +34,8 @@ constexpr double kBattleSeconds = 3;
 const Data::Character* FindCharacter(const std::string& which) {
     if (!GameController::characters) return nullptr;
     const auto& all = GameController::characters->collection;
-    if (!which.empty() && std::all_of(which.begin(), which.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!which.empty() &&
+        std::all_of(which.begin(), which.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const size_t index = std::stoul(which);
         return index >= 1 && index <= all.size() ? &all[index - 1] : nullptr;
     }
@@ -49,10 +53,11 @@ void OfficeDay(GameController& game, const Data::Player& p) {
 
 std::string CareerRunner::Describe(const Month& m) {
     const std::string cash = GameController::ExpenseText(m.cash);
-    return fmt::format("Y{} M{:<2} day {:>4}  cash {:>9}  mood {:>3}  fitness {:>3}  health {:>5}  position {} "
-                       "(performance {:>3}, experience {:>3}%)  exposure {:>3}  {}",
-                       m.year, m.month, m.day, cash.substr(0, cash.size() - 2), m.mood, m.fitness, m.health,
-                       m.workPosition, m.workPerformance, m.workExperiencePercent, m.exposure, m.title);
+    return fmt::format(
+        "Y{} M{:<2} day {:>4}  cash {:>9}  mood {:>3}  fitness {:>3}  health {:>5}  position {} "
+        "(performance {:>3}, experience {:>3}%)  exposure {:>3}  {}",
+        m.year, m.month, m.day, cash.substr(0, cash.size() - 2), m.mood, m.fitness, m.health, m.workPosition,
+        m.workPerformance, m.workExperiencePercent, m.exposure, m.title);
 }
 
 CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& onMonth) {
@@ -73,11 +78,28 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
 
     const Data::Character* character = FindCharacter(options_.character);
     if (!character) {
-        result.error = fmt::format("no character '{}' in the content ({} characters)", options_.character,
-                                   GameController::characters ? GameController::characters->collection.size() : 0);
+        result.error =
+            fmt::format("no character '{}' in the content ({} characters)", options_.character,
+                        GameController::characters ? GameController::characters->collection.size() : 0);
         return result;
     }
+    // The stage outlives the controller: its nodes are the controller's views.
+    std::unique_ptr<engine::ui::Stage> stage;
+    engine::ui::LayoutLibrary layouts;
     auto game = std::make_unique<GameController>();
+    if (options_.screen) {
+        Helper::LayoutComponents::Register(layouts.components());
+        layouts.LoadDirectory(engine::Resources::AssetsRoot() / "layouts");
+        auto root = layouts.Instantiate("game");
+        if (!root) {
+            result.error = "no layout 'game' in assets/layouts";
+            return result;
+        }
+        stage = std::make_unique<engine::ui::Stage>();
+        stage->root().AddChild(root);
+        stage->AttachTo(*runtime);
+        game->AttachScreen(*root);
+    }
     game->screen().imageExists = [](const std::string&) { return false; };
     engine::Random coin(options_.seed ^ 0x9E3779B97F4A7C15ull);
     game->startBattle = [&](const Data::Player&, bool, bool, std::shared_ptr<Data::Player>) {
@@ -94,10 +116,18 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
     Month month;
     auto snapshot = [&] {
         const Data::Player& p = *player;
-        month = {p.day(),          p.year(),         p.month(),
-                 p.cash(),         p.mood(),         p.fitness(),
-                 p.health(),       p.workPosition(), p.workPerformance(),
-                 p.workExperiencePercent(), p.exposure(), p.title()};
+        month = {p.day(),
+                 p.year(),
+                 p.month(),
+                 p.cash(),
+                 p.mood(),
+                 p.fitness(),
+                 p.health(),
+                 p.workPosition(),
+                 p.workPerformance(),
+                 p.workExperiencePercent(),
+                 p.exposure(),
+                 p.title()};
     };
     snapshot();
     int actionsAtCap = 0;
@@ -146,7 +176,8 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
         if (p.day() >= p.maxDay && ++actionsAtCap > 1) break;  // the cap, and no ending holds there
         if (p.energy() < -p.energyAction()) {
             const int64_t needed = -p.energyAction() - p.energy();
-            const int64_t periods = (needed + std::max(1, p.energyRecoverRate()) - 1) / std::max(1, p.energyRecoverRate());
+            const int64_t periods =
+                (needed + std::max(1, p.energyRecoverRate()) - 1) / std::max(1, p.energyRecoverRate());
             game->UpdateEnergyOnTimeChanged(0, periods * p.energyRecoverDurationInSecond());
             if (p.energy() < -p.energyAction()) {
                 result.error = "energy does not recover (energyRecoverRate 0)";
@@ -154,7 +185,9 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
             }
         }
         switch (game->location) {
-            case GameController::Locations::Office: OfficeDay(*game, p); break;
+            case GameController::Locations::Office:
+                OfficeDay(*game, p);
+                break;
             case GameController::Locations::Home:
                 if (!fieldToday && p.day() % 2 == 0 && GameController::districts &&
                     !GameController::districts->collection.empty()) {
@@ -165,20 +198,26 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
                 }
                 break;
             case GameController::Locations::Field:
-                if (!p.selectedDistrict) game->field().OnDistrictSelected(GameController::districts->collection.front());
+                if (!p.selectedDistrict)
+                    game->field().OnDistrictSelected(GameController::districts->collection.front());
                 game->field().OnExploreClick();
-                if (game->waiting() == Waiting::Action) game->HomeRest();  // exploring refused: the day still ends
+                if (game->waiting() == Waiting::Action)
+                    game->HomeRest();  // exploring refused: the day still ends
                 break;
-            default: game->HomeRest(); break;
+            default:
+                game->HomeRest();
+                break;
         }
     }
     result.ending = game->reachedEnding;
     if (!result.ending.empty() && GameController::endings)
-        if (const auto* ending = GameController::endings->GetById(result.ending)) result.endingName = ending->name();
+        if (const auto* ending = GameController::endings->GetById(result.ending))
+            result.endingName = ending->name();
     result.day = player->day();
     result.gameSeconds = runtime->Now();
     result.frames = runtime->Frame();
     game.reset();
+    stage.reset();
     engine::Audio::SetCurrent(nullptr);
     engine::HttpClient::SetCurrent(nullptr);
     engine::Runtime::SetCurrent(nullptr);

@@ -20,6 +20,7 @@ public:
         uint64_t seed = 1;
         std::filesystem::path content;  // a content root holding Data/; empty: the built-in content
         int maxDays = 0;                // stop after this many days (0: play to the end)
+        bool screen = false;            // play on the game screen's layout (tweens, labels; not drawn)
     };
 
     // The player at the end of one in-game month.

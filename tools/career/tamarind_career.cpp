@@ -25,14 +25,16 @@ int main(int argc, char** argv) {
             } else if (arg == "--days" && hasValue) {
                 options.maxDays = std::stoi(argv[++i]);
             } else {
-                std::fprintf(stderr,
-                             "usage: tamarind-career [--character N|ID] [--seed S] [--content DIR] [--days N]\n"
-                             "unknown or incomplete argument: %s\n",
-                             arg.c_str());
+                std::fprintf(
+                    stderr,
+                    "usage: tamarind-career [--character N|ID] [--seed S] [--content DIR] [--days N]\n"
+                    "unknown or incomplete argument: %s\n",
+                    arg.c_str());
                 return 2;
             }
         } catch (const std::exception&) {
-            std::fprintf(stderr, "tamarind-career: %s needs a whole number, not '%s'\n", arg.c_str(), argv[i]);
+            std::fprintf(stderr, "tamarind-career: %s needs a whole number, not '%s'\n", arg.c_str(),
+                         argv[i]);
             return 2;
         }
     }
@@ -48,11 +50,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tamarind-career: %s\n", result.error.c_str());
         return 1;
     }
-    std::printf("%s\n", fmt::format("ending: {} on day {} ({} days played, {} incidents, {} battles, {:.0f} s of "
-                                    "game time){}",
-                                    result.ending.empty() ? "none" : result.ending + " " + result.endingName,
-                                    result.day, result.daysPlayed, result.incidents, result.battles,
-                                    result.gameSeconds, result.stalled ? ", STALLED" : "")
-                            .c_str());
+    std::printf("%s\n",
+                fmt::format("ending: {} on day {} ({} days played, {} incidents, {} battles, {:.0f} s of "
+                            "game time){}",
+                            result.ending.empty() ? "none" : result.ending + " " + result.endingName,
+                            result.day, result.daysPlayed, result.incidents, result.battles,
+                            result.gameSeconds, result.stalled ? ", STALLED" : "")
+                    .c_str());
     return result.stalled ? 1 : 0;
 }

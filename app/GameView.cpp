@@ -8,12 +8,13 @@
 
 #include "app/DemoScreen.h"
 #include "app/GameWindow.h"
-#include "app/TitleScreen.h"
 #include "engine/log/Log.h"
 #include "engine/render/Canvas.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/LayoutLibrary.h"
 #include "game/Controller/GameController.h"
+#include "game/Controller/MainController.h"
 #include "game/Helper/LayoutComponents.h"
 
 namespace Tamarind::App {
@@ -45,7 +46,6 @@ GameView::GameView(const Options& options, std::shared_ptr<engine::Runtime> runt
 GameView::~GameView() {
     driver_.reset();
     demo_.reset();
-    title_.reset();
     stage_.root().ClearChildren();
     offscreen_.reset();
     window_.reset();
@@ -69,9 +69,7 @@ bool GameView::Open(std::string& error) {
                           "layouts");  // problems are logged; the rest loads
 
     stage_.AttachTo(*runtime_);
-    std::string titleError;
-    title_ = TitleScreen::Show(stage_, titleError);
-    if (!title_) engine::Log::Error("{}", titleError);  // the game still runs, on a plain screen
+    if (!options_.demo) BuildScene();  // the demo is the toolkit's own screen, not the game's
     if (!options_.headless) {
         window_ = GameWindow::Open(stage_, error);
         if (!window_) return false;
@@ -79,21 +77,39 @@ bool GameView::Open(std::string& error) {
     return true;
 }
 
+void GameView::BuildScene() {
+    auto& layouts = engine::ui::LayoutLibrary::Current();
+    // Back to front: the game under the menu and its screens, the settings
+    // over both (they open inside a game too), the overlays on top.
+    std::vector<std::string> names{"game"};
+    for (const auto& name : Controller::MainController::ScreenLayouts()) names.push_back(name);
+    for (const auto& name : names) {
+        std::shared_ptr<engine::ui::Node> screen = layouts.Has(name) ? layouts.Instantiate(name) : nullptr;
+        if (!screen && name == "game") {
+            // The day screen's layout may be missing; the menu still needs a game panel to hide.
+            screen = std::make_shared<engine::ui::Node>("Game");
+            screen->stretch = true;
+        }
+        if (!screen) {
+            engine::Log::Error("the layout \"{}\" is not loaded (assets/layouts/{}.json)", name, name);
+            continue;
+        }
+        if (name == "game") gamePanel_ = screen.get();
+        stage_.root().AddChild(std::move(screen));
+    }
+}
+
 void GameView::ShowLoading(bool maskVisible, const std::string& progressText) {
-    if (title_) title_->ShowLoading(maskVisible, progressText);
+    engine::ui::Node* mask = stage_.root().Find("LoadingMask");
+    if (!mask) return;
+    mask->SetShown(maskVisible);
+    if (auto* label = mask->FindAs<engine::ui::Label>("Progress")) label->SetText(progressText);
 }
 
 bool GameView::ContentReady(std::string& error) {
     ready_ = true;
     readyAt_ = runtime_->Now();
-    if (title_) {
-        size_t records = 0;
-        const auto summary = Controller::GameController::ContentSummary();
-        for (const auto& entry : summary) records += entry.records;
-        title_->ShowReady(fmt::format("已載入 {} 個資料集，共 {} 項內容。", summary.size(), records));
-    }
     if (options_.demo) {
-        title_.reset();
         demo_ = DemoScreen::Show(stage_, error);
         if (!demo_) return false;
         RegisterRecord("player",
@@ -122,8 +138,8 @@ double GameView::FrameTime(double realSeconds, bool requestsInFlight) const {
     // Game time may only outrun real time while nothing waits on the network,
     // whose time-outs count game seconds.
     if (options_.headless && (driver_ || !options_.screenshot.empty()) && !requestsInFlight)
-        return kHeadlessStep;
-    return std::min(std::max(realSeconds, 0.0), kLongestFrame);
+        return kHeadlessStep * timeScale_;
+    return std::min(std::max(realSeconds, 0.0), kLongestFrame) * timeScale_;
 }
 
 int GameView::IdleMilliseconds() const {
@@ -192,28 +208,16 @@ bool GameView::StartNewGame(std::string& error) {
     using Controller::GameController;
     const auto& characters = GameController::characters;
     const size_t count = characters ? characters->collection.size() : 0;
-    if (!gameController || static_cast<size_t>(options_.newGame) > count) {
+    if (!newGame || static_cast<size_t>(options_.newGame) > count) {
         error = fmt::format("--new-game {}: the content has {} characters", options_.newGame, count);
         return false;
     }
-    auto screen = engine::ui::LayoutLibrary::Current().Instantiate("game");
-    if (!screen) {
+    if (!engine::ui::LayoutLibrary::Current().Has("game")) {
         error = "--new-game: no layout 'game' in assets/layouts";
         return false;
     }
-    title_.reset();
-    stage_.root().AddChild(screen);
-    gameController->AttachScreen(*screen);
-    gameController->quitApplication = [this] { Finish(0); };
-    stage_.onBack.Connect([this] { gameController->OnBack(); });
-    stage_.onAppFocus.Connect([this](bool focused) { gameController->OnAppFocus(focused); });
-    auto player = std::make_shared<Data::Player>(
-        Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], 1));
-    gameController->Init(player, false);
-    RegisterRecord("player", [this]() -> std::optional<std::string> {
-        auto current = gameController->CurrentPlayer();
-        return current ? std::optional<std::string>(current->ToString()) : std::nullopt;
-    });
+    if (auto* sponsor = stage_.root().Find("Sponsor")) sponsor->Hide();
+    newGame(Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], 1));
     return true;
 }
 

@@ -97,16 +97,22 @@ TEST(GameBinary, WritesAScreenshotAfterTheScript) {
     std::filesystem::remove(png);
 }
 
-TEST(GameBinary, StartsOnTheTitleScreenThatSaysWhatWasLoaded) {
-    GameRun run = Game("dump node Title/Mask\ndump node Title/Ready\n", "", "");
+// The content loads behind the loading mask; then the sponsor splash covers
+// the main menu's login buttons until it is touched.
+TEST(GameBinary, StartsOnTheSponsorSplashOverTheMainMenu) {
+    GameRun run = Game("dump node LoadingMask\ndump node Sponsor\ntap Sponsor\nwait hidden Sponsor\n"
+                       "dump node Menu/Login/Local\n",
+                       "", "");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("{\"node\":\"Title/Mask\", \"type\":\"node\", \"visible\":false}"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("\"visible\":true, \"text\":\"已載入 22 個資料集"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out,
+              "{\"node\":\"LoadingMask\", \"type\":\"panel\", \"visible\":false}\n"
+              "{\"node\":\"Sponsor\", \"type\":\"button\", \"visible\":true, \"enabled\":true}\n"
+              "{\"node\":\"Menu/Login/Local\", \"type\":\"button\", \"visible\":true, \"text\":\"本機遊戲\", "
+              "\"enabled\":true}\n");
+    EXPECT_NE(run.err.find("Main menu interactive after"), std::string::npos) << run.err;
 }
 
-// The title fades its logo in: without a script the picture waits until that is done.
+// The sponsor splash fades its logo in: without a script the picture waits until that is done.
 TEST(GameBinary, AScreenshotWithoutAScriptShowsTheScreenAtRest) {
     const auto png = std::filesystem::temp_directory_path() /
                      ("tamarind_binary_rest_" + std::to_string(::getpid()) + ".png");

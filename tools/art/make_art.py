@@ -340,7 +340,7 @@ def map_hk():
     svg("map", "district_pin", 96, 96, b)
     b = circle(24, 24, 22, GOLD)
     b += path("M12,25 L21,34 L37,15", stroke=INK, sw=6)
-    svg("map", "ko_icon", 48, 48, b)
+    svg("map", "ko", 48, 48, b)
 
 
 DISTRICTS = {  # the landmark each district button shows
@@ -638,6 +638,8 @@ def cells():
             sa = a + k * 2.1
             b += star(88 + 56 * math.cos(sa), 88 + 56 * math.sin(sa), 8, 4, GOLD, inner=0.35)
         svg("cells", f"atkMark{f + 1}", 177, 177, b)
+        if f == 0:  # the mark by its plain name, for a cell that shows no animation
+            svg("cells", "atkMark", 177, 177, b)
         b = rect(24, 24, 129, 129, "#23406a", rx=24) + rect(30, 30, 117, 117, "#2c5a8f", rx=20)
         b += circle(88, 88, 36 + 5 * math.sin(a), SKY, opacity=0.45)
         for k in range(3):
@@ -648,6 +650,8 @@ def cells():
         b += circle(88, 88, 18, PAPER)
         b += circle(88, 88, 10, SKY)
         svg("cells", f"manaMark{f + 1}", 177, 177, b)
+        if f == 0:
+            svg("cells", "manaMark", 177, 177, b)
     # The hint marker (spun by the game) and the grid's cover.
     b = ""
     for i in range(4):

@@ -366,6 +366,8 @@ def districts():
     for name, symbol in DISTRICTS.items():
         b = circle(60, 64, 52, INK, opacity=0.35) + circle(60, 60, 52, AZURE) + circle(60, 60, 46, "#2b6cb0")
         b += symbol()
+        # The game writes the district's name over the middle: dim the landmark under it.
+        b += rect(14, 44, 92, 34, INK, rx=12, opacity=0.55)
         svg("map", name, 120, 120, b)
 
 

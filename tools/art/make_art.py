@@ -678,9 +678,45 @@ def patterns():
         svg("patterns", name, 128, 128, b)
 
 
+# A symbol for each style, drawn about the origin within a radius of 40.
+STYLE_SYMBOLS = {
+    "sty_straight": lambda c: rect(-26, -18, 40, 36, PAPER, rx=12) + rect(10, -12, 22, 24, PAPER, rx=8) +
+    path("M-14,-18 L-14,18 M-2,-18 L-2,18", stroke=c, sw=3),
+    "sty_octopus": lambda c: circle(0, -12, 20, PAPER) + "".join(
+        path(f"M{-15 + i * 10},4 Q{-22 + i * 14},{24 + (i % 2) * 8} {-12 + i * 10},34", stroke=PAPER, sw=6) for i in range(4)),
+    "sty_minibus": lambda c: rect(-36, -18, 72, 34, PAPER, rx=10) + rect(-36, -18, 72, 12, LEAF, rx=6) +
+    rect(-28, -2, 16, 10, c) + rect(-6, -2, 16, 10, c) + circle(-20, 18, 7, INK) + circle(20, 18, 7, INK),
+    "sty_dimsum": lambda c: ellipse(0, 14, 36, 16, "#c89f74") + ellipse(0, 4, 34, 14, "#e0c090") +
+    circle(-12, -6, 11, PAPER) + circle(12, -6, 11, PAPER) + circle(0, -14, 11, PAPER),
+    "sty_typhoon": lambda c: path("M-20,-30 L20,30 M20,-30 L-20,30", stroke=PAPER, sw=10) + circle(0, 0, 10, c) +
+    circle(0, 0, 34, "none", stroke=PAPER, sw=5),
+    "sty_neon": lambda c: rect(-30, -30, 60, 60, "none", rx=10) + rect(-30, -30, 60, 60, PAPER, rx=10, opacity=0.25) +
+    path("M-18,18 L-18,-18 L18,18 L18,-18", stroke=PAPER, sw=7),
+    "sty_tram": lambda c: rect(-24, -30, 48, 56, "#2e7d5b", rx=8) + rect(-18, -24, 14, 14, PAPER) + rect(4, -24, 14, 14, PAPER) +
+    rect(-24, 2, 48, 4, CREAM) + path("M0,-30 L0,-40", stroke=PAPER, sw=4),
+    "sty_milktea": lambda c: poly([(-22, -24), (22, -24), (16, 30), (-16, 30)], PAPER) + rect(-20, -14, 40, 30, "#c08a5a") +
+    path("M22,-10 C38,-10 38,14 18,14", stroke=PAPER, sw=6),
+    "sty_harbour": lambda c: path("M-36,10 Q-24,-10 -12,10 T12,10 T36,10", stroke=PAPER, sw=8) +
+    path("M-36,26 Q-24,6 -12,26 T12,26 T36,26", stroke=PAPER, sw=6, opacity=0.7) + rect(-6, -34, 12, 30, PAPER),
+    "sty_mahjong": lambda c: rect(-22, -30, 44, 60, PAPER, rx=8) + rect(-16, -24, 32, 48, CREAM, rx=4) +
+    circle(0, 0, 10, RUBY) + circle(0, -14, 5, JADE) + circle(0, 14, 5, JADE),
+    "sty_lionrock": lambda c: poly([(-38, 30), (-20, -6), (0, -14), (14, -28), (34, -14), (38, 30)], PAPER) + circle(18, -18, 3, INK),
+    "sty_egg": lambda c: poly([(-30, -6), (30, -6), (22, 24), (-22, 24)], "#e0b070") + ellipse(0, -6, 30, 10, GOLD) +
+    ellipse(0, -8, 20, 6, "#ffe08a"),
+    "sty_umbrella": lambda c: path("M-34,0 A34,34 0 0 1 34,0 Z", PAPER) + path("M0,0 L0,28 Q0,36 -8,32", stroke=PAPER, sw=5),
+    "sty_mtr": lambda c: circle(0, 0, 32, "none", stroke=PAPER, sw=6) + path("M0,-32 L0,32 M-22,-18 L0,0 L22,-18 M-22,18 L0,0 L22,18", stroke=PAPER, sw=5),
+    "sty_pineapple": lambda c: ellipse(0, 4, 34, 26, GOLD) + path("M-24,-4 L24,-4 M-26,10 L26,10 M-12,-18 L-12,26 M10,-18 L10,26", stroke="#c9a22c", sw=3),
+    "sty_fishball": lambda c: path("M-36,30 L36,-30", stroke="#b08a62", sw=5) + circle(-16, 13, 12, AMBER) + circle(2, -2, 12, AMBER) +
+    circle(20, -17, 12, AMBER),
+    "sty_redvan": lambda c: rect(-36, -16, 72, 32, PAPER, rx=10) + rect(-36, -4, 72, 8, RUBY) + circle(-20, 18, 7, INK) +
+    circle(20, 18, 7, INK) + path("M-48,-8 L-38,-8 M-50,4 L-40,4", stroke=PAPER, sw=4),
+    "sty_peak": lambda c: poly([(-36, 30), (0, -20), (36, 30)], PAPER) + poly([(6, -36), (-8, -4), (4, -4), (-6, 22), (14, -12), (2, -12), (12, -36)], GOLD),
+}
+
+
 def banners(style_ids):
-    """Skill banners: a brush-stroke band with a seal, coloured by the style id."""
-    hues = [CORAL, TEAL, PLUM, AMBER, AZURE, JADE, RUBY, GOLD]
+    """Skill banners: a brush-stroke band with a seal showing the style's symbol."""
+    hues = [CORAL, TEAL, PLUM, AMBER, AZURE, JADE, RUBY, "#c9a22c"]
     for sid in style_ids:
         rng = random.Random(sid)
         c = hues[sum(map(ord, sid)) % len(hues)]
@@ -689,9 +725,11 @@ def banners(style_ids):
         for _ in range(6):
             y = rng.uniform(60, 180)
             b += rect(rng.uniform(0, 300), y, rng.uniform(200, 420), 5, PAPER, opacity=0.2)
-        b += circle(600, 115, 62, PAPER)
-        b += circle(600, 115, 52, c)
-        b += star(600, 115, 40, rng.choice([4, 5, 6, 8]), PAPER, inner=0.4, turn=rng.uniform(0, 1))
+        b += circle(600, 115, 72, PAPER)
+        b += circle(600, 115, 62, c)
+        symbol = STYLE_SYMBOLS.get(sid)
+        b += group(symbol(c), "translate(600,115) scale(1.2)") if symbol else \
+            star(600, 115, 40, rng.choice([4, 5, 6, 8]), PAPER, inner=0.4, turn=rng.uniform(0, 1))
         svg("skills", sid, 720, 240, b)
 
 

@@ -660,7 +660,7 @@ def cells():
         a = i * math.pi / 2
         b += group(poly([(0, -70), (14, -50), (-14, -50)], GOLD), f"translate(75,75) rotate({math.degrees(a):.0f})")
     b += circle(75, 75, 62, "none", stroke=GOLD, sw=6, opacity=0.8)
-    svg("cells", "marker", 150, 150, b)
+    svg("cells", "battle_marker", 150, 150, b)
     svg("cells", "grid_cover", 420, 420, rect(0, 0, 420, 420, INK, rx=30, opacity=0.7))
     svg("cells", "grid_back", 440, 440, rect(0, 0, 440, 440, "#2a2535", rx=34) + rect(8, 8, 424, 424, "#3a3346", rx=28))
 
@@ -715,22 +715,26 @@ STYLE_SYMBOLS = {
 
 
 def banners(style_ids):
-    """Skill banners: a brush-stroke band with a seal showing the style's symbol."""
+    """A skill's emblem (the style id's image): a seal with the style's symbol, and the band behind the banner."""
     hues = [CORAL, TEAL, PLUM, AMBER, AZURE, JADE, RUBY, "#c9a22c"]
     for sid in style_ids:
         rng = random.Random(sid)
         c = hues[sum(map(ord, sid)) % len(hues)]
-        b = poly([(0, 40), (720, 10), (720, 190), (0, 220)], INK, opacity=0.6)
-        b += poly([(0, 50), (700, 24), (720, 170), (10, 200)], c)
-        for _ in range(6):
-            y = rng.uniform(60, 180)
-            b += rect(rng.uniform(0, 300), y, rng.uniform(200, 420), 5, PAPER, opacity=0.2)
-        b += circle(600, 115, 72, PAPER)
-        b += circle(600, 115, 62, c)
+        b = circle(120, 128, 112, INK, opacity=0.4)
+        b += star(120, 120, 114, 16, c, inner=0.88, turn=0.1)
+        b += circle(120, 120, 96, PAPER)
+        b += circle(120, 120, 86, c)
         symbol = STYLE_SYMBOLS.get(sid)
-        b += group(symbol(c), "translate(600,115) scale(1.2)") if symbol else \
-            star(600, 115, 40, rng.choice([4, 5, 6, 8]), PAPER, inner=0.4, turn=rng.uniform(0, 1))
-        svg("skills", sid, 720, 240, b)
+        b += group(symbol(c), "translate(120,120) scale(1.7)") if symbol else \
+            star(120, 120, 56, rng.choice([4, 5, 6, 8]), PAPER, inner=0.4, turn=rng.uniform(0, 1))
+        svg("skills", sid, 240, 240, b)
+    b = poly([(0, 20), (720, 0), (720, 200), (0, 220)], INK, opacity=0.9)
+    b += poly([(0, 34), (720, 14), (720, 30), (0, 50)], GOLD)
+    b += poly([(0, 190), (720, 170), (720, 186), (0, 206)], GOLD)
+    rng = random.Random(3)
+    for _ in range(8):
+        b += rect(rng.uniform(0, 400), rng.uniform(70, 150), rng.uniform(200, 420), 4, PAPER, opacity=0.12)
+    svg("skills", "skill_band", 720, 220, b)
 
 
 def battle_effects():
@@ -740,15 +744,15 @@ def battle_effects():
         b += poly([(100, 100), (100 + 95 * math.cos(a - 0.15), 100 + 95 * math.sin(a - 0.15)),
                    (100 + 95 * math.cos(a + 0.15), 100 + 95 * math.sin(a + 0.15))], GOLD, opacity=0.9)
     b += star(100, 100, 70, 8, PAPER, inner=0.5)
-    svg("effects", "hit", 200, 200, b)
+    svg("effects", "battle_hit", 200, 200, b)
     b = star(120, 120, 118, 12, CORAL, inner=0.55) + star(120, 120, 84, 10, GOLD, inner=0.5) + \
         star(120, 120, 48, 8, PAPER, inner=0.45)
-    svg("effects", "critical", 240, 240, b)
+    svg("effects", "battle_explode", 240, 240, b)
     b = ""
     for i in range(3):
         b += path(f"M{30 + i * 10},{140 - i * 40} C{80 + i * 20},{120 - i * 40} {120 + i * 10},{80 - i * 30} {180},{60 - i * 10}",
                   stroke=PAPER, sw=10 - i * 2, opacity=0.8 - i * 0.2)
-    svg("effects", "miss", 200, 200, b)
+    svg("effects", "battle_miss", 200, 200, b)
     b = circle(100, 100, 90, SKY, opacity=0.3) + circle(100, 100, 60, SKY, opacity=0.5) + circle(100, 100, 30, PAPER)
     svg("effects", "mana", 200, 200, b)
     svg("effects", "flash", 64, 64, rect(0, 0, 64, 64, PAPER))
@@ -759,11 +763,11 @@ def battle_effects():
     svg("effects", "banner_start", 720, 180, b)
     b = circle(160, 160, 150, GOLD) + circle(160, 160, 128, AMBER) + star(160, 150, 90, 5, PAPER) + \
         poly([(70, 250), (110, 310), (130, 240)], CORAL) + poly([(250, 250), (210, 310), (190, 240)], CORAL)
-    svg("effects", "victory", 320, 320, b)
+    svg("effects", "battle_victory", 320, 320, b)
     b = circle(160, 160, 150, SLATE) + circle(160, 160, 128, DUSK) + \
         path("M100,120 L140,150 M140,120 L100,150 M180,120 L220,150 M220,120 L180,150", stroke=PAPER, sw=10) + \
         path("M110,230 Q160,190 210,230", stroke=PAPER, sw=10)
-    svg("effects", "defeat", 320, 320, b)
+    svg("effects", "battle_defeat", 320, 320, b)
 
 
 # ---------------------------------------------------------------- endings and titles
@@ -909,7 +913,7 @@ def main():
             npc_portrait(npc[4:])
     titles()
     sponsor()
-    banners(STYLE_IDS)
+    banners(STYLE_IDS + ["s01"])
     print(f"{len(written)} images under {os.path.normpath(ROOT)}")
 
 

@@ -38,11 +38,13 @@ LEVELS = [CORAL, AMBER, GOLD, "#9ccc65", LEAF]  # level 1 (low) to 5 (high)
 written = []
 
 
-def svg(folder, name, w, h, body):
+def svg(folder, name, w, h, body, view=None):
+    """Writes one image; `view` (x, y, w, h) shows only that part of the drawing, at w x h."""
     os.makedirs(os.path.join(ROOT, folder), exist_ok=True)
     path = os.path.join(ROOT, folder, name + ".svg")
+    vx, vy, vw, vh = view or (0, 0, w, h)
     with open(path, "w", encoding="utf-8") as f:
-        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n')
+        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="{vx} {vy} {vw} {vh}">\n')
         f.write(body)
         f.write("</svg>\n")
     written.append(f"{folder}/{name}")
@@ -152,7 +154,7 @@ def opening():
     b += rect(130, 975, 120, 35, "#2e7d5b", rx=6)
     b += rect(150, 983, 80, 14, PAPER, opacity=0.8)
     b += circle(520, 930, 70, "#ffe3a0", opacity=0.15)
-    svg("opening", "opening01", 720, 1280, b)
+    svg("opening", "opening01", 720, 880, b, view=(0, 220, 720, 880))
 
     # 02: a tram street: crowds, signs, the daily commute.
     b = rect(0, 0, 720, 1280, "#30384a")
@@ -180,7 +182,7 @@ def opening():
         x = 40 + i * 80 + rng.uniform(-15, 15)
         b += person(x, 1260, rng.uniform(210, 250), SKIN[i % 5], HAIR[i % 5],
                     [CORAL, AZURE, GOLD, TEAL, PLUM, SLATE, AMBER, LEAF, CREAM][i], back=True)
-    svg("opening", "opening02", 720, 1280, b)
+    svg("opening", "opening02", 720, 880, b, view=(0, 400, 720, 880))
 
     # 03: the first desk: a screen, a plant, the city outside.
     b = rect(0, 0, 720, 1280, "#e9e2d2")
@@ -204,7 +206,7 @@ def opening():
     b += rect(560, 730, 90, 60, PAPER, rx=4)
     b += rect(570, 720, 90, 60, CREAM, rx=4)
     b += person(380, 1330, 620, SKIN[0], HAIR[0], AZURE, back=True)
-    svg("opening", "opening03", 720, 1280, b)
+    svg("opening", "opening03", 720, 880, b, view=(0, 300, 720, 880))
 
     # 04: a rooftop at night: the other life, of martial arts.
     b = sky_bands(["#141826", "#1a2033", "#222a40", "#2a3350"], 720, 1280)
@@ -225,7 +227,7 @@ def opening():
     b += circle(x + 8, y - 375, 42, INK)
     b += path(f"M{x - 30},{y - 385} L{x - 110},{y - 395} L{x - 100},{y - 370}", fill=CORAL)
     b += rect(x - 50, y - 230, 100, 18, CORAL)
-    svg("opening", "opening04", 720, 1280, b)
+    svg("opening", "opening04", 720, 880, b, view=(0, 240, 720, 880))
 
 
 def locations():
@@ -543,7 +545,7 @@ def icons():
     for i, op in enumerate([0.12, 0.2, 0.32]):
         b += circle(80, 80, 78 - i * 8, PAPER, opacity=op)
     b += circle(80, 80, 56, PAPER, opacity=0.0)
-    svg("icons", "halo", 160, 160, b)
+    svg("icons", "icon_halo", 160, 160, b)
     b = ""
     for i in range(8):
         a = i * math.pi / 4
@@ -618,6 +620,21 @@ def buttons():
 
 
 # ---------------------------------------------------------------- battle
+
+def day_marks():
+    # The PvP marker on a challenger's trigger: crossed swords on a red burst.
+    sword = (poly([(-5, -34), (0, -40), (5, -34), (4, 16), (-4, 16)], PAPER) + rect(-12, 14, 24, 6, GOLD, rx=2) +
+             rect(-4, 20, 8, 12, "#8d6e52", rx=2))
+    b = star(50, 50, 48, 12, RUBY, inner=0.78) + circle(50, 50, 36, CORAL)
+    b += group(sword, "translate(50,50) rotate(-40)") + group(sword, "translate(50,50) rotate(40)")
+    svg("ui", "pvp_marker", 100, 100, b)
+    # The home's "upgraded" ribbon.
+    b = poly([(0, 18), (24, 18), (14, 40), (24, 62), (0, 62)], "#c9a22c") + poly([(160, 18), (136, 18), (146, 40), (136, 62), (160, 62)], "#c9a22c")
+    b += rect(14, 8, 132, 56, GOLD, rx=10) + rect(22, 14, 116, 44, PAPER, rx=6, opacity=0.2)
+    for i in range(3):
+        b += star(50 + i * 30, 36, 11, 5, PAPER)
+    svg("ui", "upgraded", 160, 80, b)
+
 
 def cells():
     def tile(c, edge):
@@ -809,7 +826,7 @@ def endings(names):
         b += person(360, 1000, 300, SKIN[i % 5], HAIR[i % 5], accent, back=True)
         for _ in range(14):
             b += star(rng.uniform(40, 680), rng.uniform(60, 300), rng.uniform(6, 14), 4, PAPER, inner=0.3, opacity=0.8)
-        svg("endings", name, 720, 1280, b)
+        svg("endings", name, 600, 800, b, view=(0, 160, 720, 960))
     # The finale: the harbour at night, fireworks for a life lived.
     b = sky_bands(["#0f1220", "#151a2e", "#1d2340", "#262d4f"], 720, 1280)
     for (x, y, c) in [(180, 300, GOLD), (520, 220, CORAL), (400, 460, SKY), (120, 560, LEAF), (600, 520, PLUM)]:
@@ -820,7 +837,8 @@ def endings(names):
         b += circle(x, y, 10, PAPER)
     b += skyline(rng, 900, 420, 0, "#161a2b", lit=GOLD, windows=0.15)
     b += harbour(900, 720, 1280, "#1c2238", rng)
-    svg("endings", "finale", 720, 1280, b)
+    svg("endings", "finale", 600, 800, b, view=(0, 160, 720, 960))
+    svg("endings", "ending", 600, 800, b, view=(0, 160, 720, 960))  # before an ending's own picture is set
 
 
 def titles():
@@ -903,6 +921,7 @@ def main():
     bars()
     buttons()
     cells()
+    day_marks()
     patterns()
     battle_effects()
     endings(["ending_debt", "ending_burnout", "ending_fired", "ending_ceo", "ending_grandmaster", "ending_cafe",

@@ -231,77 +231,78 @@ def opening():
 
 
 def locations():
+    """Backgrounds laid out for the day screen: the top 330 px sit under the bars and icons, the
+    action panel covers the bottom, so each scene tells itself in the band between."""
     rng = random.Random(2)
-    # The office: open plan, windows on the harbour.
+    # The office: windows on the harbour, a row of desks.
     b = rect(0, 0, 720, 1280, "#d9d3c5")
-    b += rect(0, 0, 720, 600, "#a9c9df")
-    b += skyline(rng, 600, 420, 0, "#86acc7")
-    b += skyline(rng, 600, 250, 0, "#6f93b0", lit=PAPER, windows=0.05)
+    b += rect(0, 340, 720, 240, "#a9c9df")
+    b += skyline(rng, 580, 200, 0, "#86acc7")
+    b += skyline(rng, 580, 120, 0, "#6f93b0", lit=PAPER, windows=0.05)
     for x in range(0, 721, 180):
-        b += rect(x - 8, 0, 16, 600, "#c8c0ae")
-    b += rect(0, 590, 720, 20, "#bdb4a0")
-    b += rect(0, 610, 720, 670, "#cfc6b2")
-    for row, y in enumerate([760, 1010]):
-        for x in range(20, 720, 240):
-            b += rect(x, y, 210, 24, "#8d6e52", rx=4)
-            b += rect(x + 10, y + 24, 14, 110, "#6d5440")
-            b += rect(x + 186, y + 24, 14, 110, "#6d5440")
-            b += rect(x + 60, y - 90, 100, 76, INK, rx=6)
-            b += rect(x + 68, y - 82, 84, 58, "#5fa8d3" if (x + row) % 3 else "#7cc0a0", rx=3)
-            b += rect(x + 100, y - 14, 20, 14, SLATE)
-            b += rect(x + 20, y - 40, 26, 40, CREAM, rx=3)
-    b += rect(600, 640, 80, 110, LEAF, rx=36)
-    b += rect(620, 740, 40, 50, AMBER, rx=6)
+        b += rect(x - 8, 340, 16, 240, "#c8c0ae")
+    b += rect(0, 330, 720, 14, "#bdb4a0")
+    b += rect(0, 576, 720, 16, "#bdb4a0")
+    b += rect(0, 592, 720, 688, "#cfc6b2")
+    for x in range(20, 720, 240):
+        y = 720
+        b += rect(x, y, 210, 24, "#8d6e52", rx=4)
+        b += rect(x + 10, y + 24, 14, 70, "#6d5440")
+        b += rect(x + 186, y + 24, 14, 70, "#6d5440")
+        b += rect(x + 60, y - 90, 100, 76, INK, rx=6)
+        b += rect(x + 68, y - 82, 84, 58, "#5fa8d3" if x % 3 else "#7cc0a0", rx=3)
+        b += rect(x + 100, y - 14, 20, 14, SLATE)
+        b += rect(x + 20, y - 40, 26, 40, CREAM, rx=3)
+    b += rect(640, 600, 60, 90, LEAF, rx=28)
+    b += rect(655, 680, 30, 40, AMBER, rx=6)
+    b += rect(0, 800, 720, 480, "#bfb59f")
     svg("location", "bg_office", 720, 1280, b)
 
     # Home: a small flat, the neighbours' windows outside.
     b = rect(0, 0, 720, 1280, "#e8d9c0")
-    b += rect(80, 140, 360, 420, "#33405a", rx=8)
-    b += skyline(rng, 560, 420, 0, "#465573", lit=GOLD, windows=0.2, w=440)
-    b += rect(80, 140, 10, 420, "#c9b490")
-    b += rect(430, 140, 10, 420, "#c9b490")
-    b += rect(80, 340, 360, 10, "#c9b490")
-    b += rect(60, 560, 400, 20, "#c9b490", rx=4)
-    b += rect(0, 860, 720, 420, "#b98f66")
+    b += rect(70, 350, 330, 260, "#33405a", rx=8)
+    b += skyline(rng, 610, 240, 0, "#465573", lit=GOLD, windows=0.2, w=400)
+    b += rect(0, 340, 70, 280, "#e8d9c0") + rect(400, 340, 40, 280, "#e8d9c0")
+    b += rect(70, 350, 10, 260, "#c9b490") + rect(390, 350, 10, 260, "#c9b490") + rect(70, 475, 330, 10, "#c9b490")
+    b += rect(50, 606, 370, 18, "#c9b490", rx=4)
+    b += rect(460, 420, 120, 150, CORAL, rx=8) + circle(520, 480, 34, GOLD)  # a poster
+    b += rect(0, 780, 720, 500, "#b98f66")
     for x in range(0, 720, 120):
-        b += rect(x, 860, 4, 420, "#a57d57")
-    b += rect(470, 700, 240, 200, "#7e5ea8", rx=20)  # the bed
-    b += rect(470, 640, 70, 120, "#6a4d91", rx=14)
-    b += rect(490, 680, 210, 40, PAPER, rx=12)
-    b += rect(520, 320, 140, 180, CORAL, rx=8)  # a poster
-    b += circle(590, 390, 40, GOLD)
-    b += rect(100, 780, 260, 24, "#8d6e52", rx=6)  # the table
-    b += rect(120, 804, 16, 110, "#6d5440")
-    b += rect(324, 804, 16, 110, "#6d5440")
-    b += rect(150, 730, 60, 50, PAPER, rx=8)
-    b += rect(260, 700, 16, 80, SLATE)
-    b += poly([(230, 700), (306, 700), (290, 650), (246, 650)], GOLD)
+        b += rect(x, 780, 4, 500, "#a57d57")
+    b += rect(430, 690, 270, 160, "#7e5ea8", rx=20)  # the bed
+    b += rect(430, 640, 70, 110, "#6a4d91", rx=14)
+    b += rect(450, 670, 230, 36, PAPER, rx=12)
+    b += rect(90, 730, 250, 22, "#8d6e52", rx=6)  # the table
+    b += rect(110, 752, 16, 90, "#6d5440") + rect(304, 752, 16, 90, "#6d5440")
+    b += rect(140, 684, 60, 46, PAPER, rx=8)
+    b += rect(250, 656, 16, 74, SLATE) + poly([(222, 656), (294, 656), (280, 612), (236, 612)], GOLD)
     svg("location", "bg_home", 720, 1280, b)
 
-    # The field: a street of neon signs at dusk.
-    b = sky_bands(["#2a2d55", "#3c3466", "#5b3d6e", "#7d4a6e"], 720, 500)
-    b += skyline(rng, 620, 520, 0, "#3b3458", lit=GOLD, windows=0.12)
-    b += rect(0, 620, 720, 660, "#2b2f3f")
-    for (x, y, w, h, c) in [(20, 120, 70, 300, CORAL), (110, 260, 150, 60, GOLD), (600, 90, 90, 340, TEAL),
-                            (420, 200, 150, 70, PLUM), (300, 380, 120, 50, SKY), (40, 460, 180, 60, AMBER)]:
+    # The field: a street of neon signs at dusk above the map.
+    b = sky_bands(["#2a2d55", "#3c3466", "#5b3d6e", "#7d4a6e"], 720, 420)
+    b += skyline(rng, 420, 300, 0, "#3b3458", lit=GOLD, windows=0.12)
+    b += rect(0, 400, 720, 880, "#2b2f3f")
+    for (x, y, w, h, c) in [(20, 160, 60, 180, CORAL), (100, 300, 140, 44, GOLD), (620, 140, 70, 200, TEAL),
+                            (430, 250, 140, 50, PLUM), (300, 340, 110, 40, SKY)]:
         b += rect(x - 6, y - 6, w + 12, h + 12, c, rx=10, opacity=0.3)
         b += rect(x, y, w, h, c, rx=8)
         b += rect(x + 8, y + 8, w - 16, h - 16, INK, rx=4, opacity=0.35)
-    b += poly([(260, 1280), (460, 1280), (380, 620), (340, 620)], "#3b4052")
-    for y in range(700, 1280, 110):
-        b += rect(355, y, 10, 50, GOLD, opacity=0.8)
+    for y in range(420, 1280, 60):
+        b += rect(0, y, 720, 2, SLATE, opacity=0.5)
     svg("location", "bg_field", 720, 1280, b)
 
-    # The battle: a rooftop ring at dusk, the middle left calm for the grid.
-    b = sky_bands(["#1d2238", "#2a2746", "#44305a", "#6e3b5e", "#9a4a5a"], 720, 700)
-    b += circle(600, 200, 70, "#ffb48a", opacity=0.9)
-    b += skyline(rng, 700, 420, 0, "#2a2440", lit=AMBER, windows=0.1)
-    b += rect(0, 700, 720, 580, "#3a3346")
-    b += poly([(0, 700), (720, 700), (720, 720), (0, 720)], CORAL, opacity=0.8)
-    b += rect(90, 760, 540, 440, "#453c53", rx=30)
-    b += rect(110, 780, 500, 400, "#4e4560", rx=24)
-    for x in (0, 700):
-        b += rect(x, 640, 20, 640, "#2a2535")
+    # The battle: a rooftop ring at dusk under the grid, the city behind the opponent.
+    b = sky_bands(["#1d2238", "#2a2746", "#44305a", "#6e3b5e"], 720, 400)
+    b += circle(600, 150, 60, "#ffb48a", opacity=0.9)
+    b += skyline(rng, 380, 260, 0, "#2a2440", lit=AMBER, windows=0.1)
+    b += rect(0, 380, 720, 900, "#3a3346")
+    b += rect(0, 380, 720, 12, CORAL, opacity=0.8)
+    b += rect(60, 390, 600, 560, "#453c53", rx=36)
+    b += rect(80, 410, 560, 520, "#4e4560", rx=28)
+    for x in (70, 650):
+        b += circle(x, 395, 10, GOLD)
+        b += circle(x, 945, 10, GOLD)
+    b += rect(0, 970, 720, 310, "#2f2a3a")
     svg("location", "bg_battle", 720, 1280, b)
 
     # Popup backgrounds: plain, office and field.

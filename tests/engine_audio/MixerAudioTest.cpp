@@ -99,6 +99,9 @@ TEST_F(Recording, AScriptedMinuteSoundsWhereAndOnlyWhereItShould) {
         {40, [](MixerAudio& a) { a.SetPaused(true); }},
         {42, [](MixerAudio& a) { a.SetPaused(false); }},
         {50, [](MixerAudio& a) { a.StopMusic(), a.SetSoundVolume(1); }},
+        // Interface cues share one source: the next cuts the one playing off.
+        {50.5, [](MixerAudio& a) { a.PlaySound("btnPurchase"); }},
+        {50.55, [](MixerAudio& a) { a.PlaySound("btnOK"); }},
         {52, [](MixerAudio& a) { a.PlaySound("turnPlayer"); }},
         {53, [](MixerAudio& a) { a.PlaySound("confirm"); }},  // a role name for btnOK2
         // A clip shorter than its time on stage: looping repeats it, playing once ends it.
@@ -132,7 +135,10 @@ TEST_F(Recording, AScriptedMinuteSoundsWhereAndOnlyWhereItShould) {
         {30.2, 39.9, true, "music back at volume 1"},
         {40.2, 41.9, false, "paused"},
         {42.2, 49.9, true, "resumed"},
-        {50.1, 51.9, false, "stopped again"},
+        {50.1, 50.45, false, "stopped again"},
+        {50.5, 50.6, true, "a purchase cue"},
+        {50.7, 50.78, false, "cut off by the next button cue (alone it rings to 50.78)"},
+        {50.9, 51.9, false, "quiet after the cues"},
         {52.02, 52.15, true, "a cue at full volume"},
         {52.5, 52.98, false, "between cues"},
         {53.02, 53.12, true, "a cue named by its role"},

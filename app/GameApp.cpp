@@ -171,6 +171,7 @@ int GameApp::Run() {
         return 2;
     }
     if (!options_.headless) engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
+    view_->stage().onButtonSound.Connect([](const std::string& cue) { engine::Audio::Current().PlaySound(cue); });
     StartUp();
     RunFramesUntil([this] { return gameController_->dataLoaded; });
     if (view_->finished()) return view_->exitCode();  // the window was closed during start-up

@@ -97,7 +97,7 @@ int GameApp::Run() {
         return 1;
     }
 
-    engine::Log::Info("Running; stop with Ctrl+C");
+    engine::Log::Info(options_.headless ? "Running headless" : "Running; close the window to quit");
     RunFramesUntil([] { return false; });
     return view_->exitCode();
 }

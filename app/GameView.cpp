@@ -22,6 +22,13 @@ namespace {
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr double kLongestFrame = 0.1;  // a stalled window (dragged, suspended) does not jump the clock
 constexpr int kIdleMilliseconds = 16;
+constexpr double kLongestRestWait = 30;  // game seconds a screenshot waits for the screen to come to rest
+
+bool Animating(const engine::ui::Node& root) {
+    for (const auto* tween : root.TweensInTree())
+        if (tween->playing()) return true;
+    return false;
+}
 
 std::optional<std::string> ReadScript(const std::string& file, std::string& error) {
     if (file == "-")
@@ -67,10 +74,7 @@ bool GameView::Open(std::string& error) {
     if (!title_) engine::Log::Error("{}", titleError);  // the game still runs, on a plain screen
     if (!options_.headless) {
         window_ = GameWindow::Open(stage_, error);
-        if (!window_) {
-            error += " (run with --headless where there is no display)";
-            return false;
-        }
+        if (!window_) return false;
     }
     return true;
 }
@@ -81,12 +85,12 @@ void GameView::ShowLoading(bool maskVisible, const std::string& progressText) {
 
 bool GameView::ContentReady(std::string& error) {
     ready_ = true;
+    readyAt_ = runtime_->Now();
     if (title_) {
         size_t records = 0;
         const auto summary = Controller::GameController::ContentSummary();
         for (const auto& entry : summary) records += entry.records;
-        title_->ShowReady(
-            fmt::format("已載入 {} 個資料集，共 {} 項內容。主選單製作中。", summary.size(), records));
+        title_->ShowReady(fmt::format("已載入 {} 個資料集，共 {} 項內容。", summary.size(), records));
     }
     if (options_.demo) {
         title_.reset();
@@ -116,14 +120,15 @@ bool GameView::ContentReady(std::string& error) {
 double GameView::FrameTime(double realSeconds, bool requestsInFlight) const {
     // Game time may only outrun real time while nothing waits on the network,
     // whose time-outs count game seconds.
-    if (options_.headless && driver_ && !requestsInFlight) return kHeadlessStep;
+    if (options_.headless && (driver_ || !options_.screenshot.empty()) && !requestsInFlight)
+        return kHeadlessStep;
     return std::min(std::max(realSeconds, 0.0), kLongestFrame);
 }
 
 int GameView::IdleMilliseconds() const {
     if (window_)
         return window_->canvas().vsync() ? 0 : kIdleMilliseconds;  // presenting may wait for the display
-    return options_.headless && driver_ ? 0 : kIdleMilliseconds;
+    return options_.headless && (driver_ || !options_.screenshot.empty()) ? 0 : kIdleMilliseconds;
 }
 
 void GameView::BeforeFrame(double dt) {
@@ -148,6 +153,11 @@ void GameView::AfterFrame() {
     if (window_) window_->Render();
     const bool scriptDone = !driver_ || driver_->state() == engine::automation::ScriptDriver::State::Finished;
     if (ready_ && scriptDone && !options_.screenshot.empty() && !finished_) {
+        // Without a script, the picture is of the screen at rest: its opening animations done.
+        if (!driver_ && Animating(stage_.root())) {
+            if (runtime_->Now() - readyAt_ < kLongestRestWait) return;
+            engine::Log::Info("screenshot: still animating after {:.0f} s; taken anyway", kLongestRestWait);
+        }
         std::string error;
         if (Screenshot(options_.screenshot, error)) {
             engine::Log::Info("screenshot written to {}", options_.screenshot);

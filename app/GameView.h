@@ -73,6 +73,7 @@ private:
     std::shared_ptr<DemoScreen> demo_;
     std::map<std::string, std::function<std::optional<std::string>()>> records_;
     bool ready_ = false;
+    double readyAt_ = 0;  // game time the content was ready
     bool finished_ = false;
     int exitCode_ = 0;
 };

@@ -92,6 +92,7 @@ int GameApp::Run() {
     if (!gameController_->dataLoaded) return 130;     // interrupted during start-up
     LogLoadedContent(startClock.Lap());
     if (options_.exitAfterLoad) return 0;
+    view_->gameController = gameController_.get();
     if (!view_->ContentReady(error)) {
         engine::Log::Error("{}", error);
         return 1;

@@ -101,6 +101,7 @@ bool GameView::ContentReady(std::string& error) {
         RegisterRecord("vitals",
                        [this]() -> std::optional<std::string> { return demo_->vitals()->ToString(); });
     }
+    if (options_.newGame > 0 && !StartNewGame(error)) return false;
     // Start the new screen's components now, so the script's first command finds them wired.
     stage_.Update(0);
     if (script_) {
@@ -185,6 +186,35 @@ bool GameView::Screenshot(const std::string& file, std::string& error) {
     }
     offscreen_->Render(stage_);
     return offscreen_->SavePng(file, error);
+}
+
+bool GameView::StartNewGame(std::string& error) {
+    using Controller::GameController;
+    const auto& characters = GameController::characters;
+    const size_t count = characters ? characters->collection.size() : 0;
+    if (!gameController || static_cast<size_t>(options_.newGame) > count) {
+        error = fmt::format("--new-game {}: the content has {} characters", options_.newGame, count);
+        return false;
+    }
+    auto screen = engine::ui::LayoutLibrary::Current().Instantiate("game");
+    if (!screen) {
+        error = "--new-game: no layout 'game' in assets/layouts";
+        return false;
+    }
+    title_.reset();
+    stage_.root().AddChild(screen);
+    gameController->AttachScreen(*screen);
+    gameController->quitApplication = [this] { Finish(0); };
+    stage_.onBack.Connect([this] { gameController->OnBack(); });
+    stage_.onAppFocus.Connect([this](bool focused) { gameController->OnAppFocus(focused); });
+    auto player = std::make_shared<Data::Player>(
+        Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], 1));
+    gameController->Init(player, false);
+    RegisterRecord("player", [this]() -> std::optional<std::string> {
+        auto current = gameController->CurrentPlayer();
+        return current ? std::optional<std::string>(current->ToString()) : std::nullopt;
+    });
+    return true;
 }
 
 void GameView::Finish(int code) {

@@ -15,6 +15,10 @@ namespace engine::render {
 class Canvas;
 }
 
+namespace Tamarind::Controller {
+class GameController;
+}
+
 namespace Tamarind::App {
 
 class DemoScreen;
@@ -54,6 +58,8 @@ public:
     int exitCode() const { return exitCode_; }
 
     engine::ui::Stage& stage() { return stage_; }
+    // The day-cycle controller, for --new-game; set by the app before ContentReady.
+    Controller::GameController* gameController = nullptr;
     // Records that `dump record NAME` can show; `json` answers the record's text, or nothing.
     void RegisterRecord(const std::string& name, std::function<std::optional<std::string>()> json);
     // Writes a PNG of the current frame (headless: drawn offscreen).
@@ -61,6 +67,8 @@ public:
 
 private:
     void Finish(int code);
+    // --new-game: the game screen with a new career of that character.
+    bool StartNewGame(std::string& error);
 
     Options options_;
     std::shared_ptr<engine::Runtime> runtime_;

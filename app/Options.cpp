@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <functional>
 
 namespace Tamarind::App {
@@ -57,6 +58,14 @@ const std::vector<Option>& Table() {
          [](Options& o, const std::string& v) {
              if (v.empty()) return std::string("--screenshot needs a file");
              o.screenshot = v;
+             return std::string();
+         }},
+        {"--new-game", "N", "start a new career at once with character N of the content (from 1)",
+         [](Options& o, const std::string& v) {
+             const int n = std::atoi(v.c_str());
+             if (n < 1 || std::to_string(n) != v)
+                 return std::string("--new-game needs a character number from 1");
+             o.newGame = n;
              return std::string();
          }},
         {"--help", nullptr, "show this help",

@@ -17,6 +17,7 @@ struct Options {
     std::string script;            // --script FILE|-: play an automation script (docs/automation.md)
     bool demo = false;             // --demo: show the UI toolkit's demonstration screen
     std::string screenshot;        // --screenshot FILE: write a PNG of the screen, then exit
+    int newGame = 0;               // --new-game N: start a new career with character N (from 1)
     bool help = false;
 
     // Answers the options, or nothing with `error` naming the bad argument.

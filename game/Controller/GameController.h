@@ -389,8 +389,15 @@ private:
     bool iconsClickable_ = true;
     bool barsClickable_ = true;
     bool inputBlocked_ = false;
+    // From EndDay until the next day's start effect: the end-of-day mask.
+    bool dayEnding_ = false;
+    // The opening's slides cover the screen until the last is tapped away.
+    bool openingRunning_ = false;
+    void SetEndDayMask(bool shown);
     std::shared_ptr<Data::Player> battleSelf_;
     void UpdateIconStep(size_t index, bool isEndDay);
+    // The labels and bars of the screen bound to the player's keys.
+    void InitBoundViews();
     engine::CallId tick_ = 0;
 };
 

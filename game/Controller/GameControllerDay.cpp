@@ -102,13 +102,18 @@ void GameController::Quietly(const std::function<void()>& change) {
 }
 
 bool GameController::BeginAction() {
-    if (pressedAction || inputBlocked_ || !player) return false;
+    if (pressedAction || inputBlocked_ || dayEnding_ || openingRunning_ || !player) return false;
     pressedAction = true;
     return true;
 }
 
 void GameController::InstallHooks() {
     Data::PlayerHooks::SetCurrent(std::make_shared<Hooks>(*this));
+}
+
+void GameController::SetEndDayMask(bool shown) {
+    dayEnding_ = shown;
+    DayScreen::Show(screen_->endDayMask, shown);
 }
 
 // ---- game start ----
@@ -131,6 +136,7 @@ void GameController::Init(std::shared_ptr<Data::Player> newPlayer, bool isEndles
     ticks = currentSessionTicks = 0;
     tick_ = Rt().Every(&dayFlows_, 1.0, [this] { UpdateTime(); });
     Rt().Start(&dayFlows_, UpdateTimeFromServer());
+    InitBoundViews();
     RefreshBars();
     UpdateIcons(false);
     playIntro = true;
@@ -150,6 +156,7 @@ void GameController::StartFirstDay(bool finish) {
         StartDay();
         return;
     }
+    openingRunning_ = true;
     if (screen_->opening) {
         screen_->opening->opacity = 1;
         screen_->opening->Show();
@@ -205,6 +212,7 @@ void GameController::OpeningSlideTask() {
         After(fade, [this, noSlides] {
             if (noSlides) StartDay();
             noticeHelper.StartNotice("playingGuide" + TwoDigits(player ? player->day() : 1), [this] {
+                openingRunning_ = false;
                 if (screen_->opening) {
                     screen_->opening->opacity = 0;
                     screen_->opening->Hide();
@@ -223,10 +231,12 @@ void GameController::StartDay() {
         player->SetHealth(player->healthMax());
         player->SetEnergy(player->energyMax());
     }
+    // No action may start before the start effect has ended: its end lifts the masks.
+    SetDisableMask(true);
     OpenStartDayEffect([this] {
         // A notice still on screen keeps input blocked until it has gone, not for good.
         noticeHelper.WhenIdle([this] { SetDisableMask(false); });
-        DayScreen::Show(screen_->endDayMask, false);
+        SetEndDayMask(false);
     });
     SetIconsLongTermEffect();
     SetDayLabel();
@@ -423,7 +433,7 @@ void GameController::Action() {
 void GameController::EndDay() {
     if (!player) return;
     SetDisableMask(true);
-    DayScreen::Show(screen_->endDayMask, true);
+    SetEndDayMask(true);
     ClosePopup();
     noticeHelper.StartNotice(1, [this] {
         if (location == Locations::Office) {
@@ -567,6 +577,7 @@ void GameController::ExitGame() {
     tick_ = 0;
     noticeHelper.Reset();
     ending_ = finale_ = false;
+    openingRunning_ = false;
     inBattle_ = false;
     pressedAction = false;
     openPopupCallBack = closePopupCallBack = nullptr;

@@ -11,8 +11,11 @@
 #include "game/Controller/GameController.h"
 #include "game/Helper/DayScreen.h"
 #include "game/Helper/FieldHelper.h"
+#include "game/Helper/GameControllerLink.h"
+#include "game/Helper/LabelHelper.h"
 #include "game/Helper/PopupIncidentHelper.h"
 #include "game/Helper/PopupTriggerIncidentHelper.h"
+#include "game/Helper/SliderHelper.h"
 
 namespace Tamarind::Controller {
 
@@ -33,6 +36,8 @@ void PlaySound(const char* cue) {
 void GameController::AttachScreen(engine::ui::Node& root) {
     auto& s = *screen_;
     s.Attach(root);
+    if (!root.GetComponent<Helper::PlayerSource>())
+        root.AttachComponent(std::make_shared<Helper::GameControllerLink>(*this));
     noticeHelper.AttachView(root.Find("Notice/Panel"), root.FindAs<engine::ui::Label>("Notice/Panel/Text"),
                             root.Find("Notice/Mask"));
     trigger_->AttachView(root.Find("Trigger"));
@@ -76,6 +81,22 @@ void GameController::AttachScreen(engine::ui::Node& root) {
     }
     if (screen_->instruction) screen_->instruction->opacity = 0;
     SetDisableMask(false);
+}
+
+void GameController::InitBoundViews() {
+    if (!screen_->root) return;
+    std::vector<engine::ui::Node*> pending{screen_->root};
+    while (!pending.empty()) {
+        engine::ui::Node* node = pending.back();
+        pending.pop_back();
+        for (const auto& component : node->components())
+            if (auto* label = dynamic_cast<Helper::LabelHelper*>(component.get())) {
+                label->Init();
+            } else if (auto* slider = dynamic_cast<Helper::SliderHelper*>(component.get())) {
+                slider->Init();
+            }
+        for (const auto& child : node->children()) pending.push_back(child.get());
+    }
 }
 
 // ---- the popup slot ----
@@ -321,8 +342,9 @@ void GameController::DisplayBarValues() {
 // ---- bars ----
 
 void GameController::RefreshBars() {
-    if (!player) return;
     auto& s = *screen_;
+    // Headless play has no bars: skip the reads (energy is a preference read).
+    if (!player || !(s.healthFill || s.energyFill || s.manaFill || s.healthText || s.energyText)) return;
     const Data::Player& p = *player;
     auto fraction = [](int value, int full) {
         return full > 0 ? std::clamp(static_cast<float>(value) / static_cast<float>(full), 0.0f, 1.0f) : 0.0f;
@@ -461,7 +483,7 @@ GameController::Waiting GameController::waiting() const {
         if (incidentPopup_->optionsShown && !incidentPopup_->choiceMask) return Waiting::Option;
         return Waiting::Nothing;
     }
-    if (pressedAction || inputBlocked_ || inBattle_) return Waiting::Nothing;
+    if (pressedAction || inputBlocked_ || dayEnding_ || openingRunning_ || inBattle_) return Waiting::Nothing;
     return Waiting::Action;
 }
 

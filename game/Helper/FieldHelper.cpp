@@ -61,8 +61,11 @@ void FieldHelper::Refresh() {
         button.size = {kDistrictButton, kDistrictButton};
         button.pivot = {0.5f, 0.5f};
         button.position = {static_cast<float>(district.x()), static_cast<float>(district.y())};
-        button.image = district.spriteName();
-        button.color = engine::ui::Color{0.3f, 0.5f, 0.7f, 1};
+        button.color = engine::ui::Color{0.2f, 0.36f, 0.52f, 1};
+        // The map picture over the plain button: a district still shows before its art exists.
+        auto& image = button.Add<engine::ui::Sprite>("Image");
+        image.stretch = true;
+        image.image = district.spriteName();
         if (entry.grey) button.tint = engine::ui::Color{0.4f, 0.4f, 0.4f, 1};
         auto& caption = button.Add<engine::ui::Label>("Caption");
         caption.stretch = true;

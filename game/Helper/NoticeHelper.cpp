@@ -147,6 +147,7 @@ void NoticeHelper::Show(Data::Notice showing, int queue, int type) {
     if (noticeHistories.size() >= kHistorySize) noticeHistories.pop_front();
     noticeHistories.push_back(playing_);
 
+    if (onShown) onShown(playing_, type);
     finishCall_ = engine::Runtime::Current().After(this, waitseconds, [this] { Finish(); });
 }
 

@@ -97,6 +97,8 @@ public:
     Callback onNoticeStarted;
     // Runs when a shown notice's id is a status-icon key, with its type.
     std::function<void(const std::string& id, int type)> onIconNotice;
+    // Runs as each notice appears, with its type (logs, tests, the career tool).
+    std::function<void(const Data::Notice& shown, int type)> onShown;
     // The open and back cues of the history panel.
     std::function<void(const std::string& cue)> playSound;
 

@@ -156,7 +156,8 @@ void PopupIncidentHelper::OnOptionSelectedAfterEffect(const Data::IncidentOption
     auto apply = [this, shown, entry](bool defeat) {
         if (!controller_.player) return;
         // An option that lists effects for a lost battle uses them then.
-        const bool own = defeat && entry.HasKey("defeatOperations");
+        const auto defeatList = defeat ? entry.GetJSON("defeatOperations") : nullptr;
+        const bool own = defeatList && defeatList->IsArray();
         Data::Operation::ExecuteAll(own ? entry.defeatOperations() : entry.operations(), *controller_.player,
                                     shown.variables(), &entry);
         controller_.OpenIncidentResult(shown);

@@ -201,10 +201,10 @@ public:
             CloseSocket();
             return;
         }
-        // Socket.IO's own goodbye after what is being written, then a WebSocket close.
-        closing_ = true;
-        while (outbox_.size() > (writing_ ? 1u : 0u)) outbox_.pop_back();
+        // What was emitted before the close still goes (a last move must reach
+        // the peer), then Socket.IO's own goodbye and a WebSocket close.
         outbox_.push_back("41");
+        closing_ = true;
         if (!writing_) WriteNext();
     }
 

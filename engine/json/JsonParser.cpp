@@ -147,7 +147,12 @@ NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limit
     // recursive parser is the faster one, and the depth cap bounds its stack.
     constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
     constexpr size_t kDeepestRecursion = 1024;
-    std::string buffer(text);
+    // The vector scans read whole 16-byte blocks: the copy ends in NULs that
+    // the stream reads as the end of input.
+    constexpr size_t kScanPadding = 16;
+    std::string buffer;
+    buffer.reserve(text.size() + kScanPadding);
+    buffer.append(text).append(kScanPadding, '\0');
     rapidjson::InsituStringStream stream(buffer.data());
     TreeBuilder builder(limits.maxDepth);
     rapidjson::Reader reader;

@@ -79,6 +79,12 @@ size_t FirstInvalidUtf8(std::string_view text) {
             ++i;
             continue;
         }
+        // Most of the content's text: a three-byte character with no special second-byte range.
+        if (c >= 0xE1 && c <= 0xEF && c != 0xED && i + 3 <= n && (s[i + 1] & 0xC0) == 0x80 &&
+            (s[i + 2] & 0xC0) == 0x80) {
+            i += 3;
+            continue;
+        }
         size_t length = 0;
         unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
         if (c >= 0xC2 && c <= 0xDF) {

@@ -74,6 +74,14 @@ const std::vector<Option>& Table() {
         {"--socket-url", "URL",
          "connect the PvP socket to URL instead of the configured one (also TAMARIND_SOCKET_URL)",
          [](Options& o, const std::string& v) { return ServerAddress("--socket-url", v, o.socketUrl); }},
+        {"--new-game", "N", "start a new career at once with character N of the content (from 1)",
+         [](Options& o, const std::string& v) {
+             const int n = std::atoi(v.c_str());
+             if (n < 1 || std::to_string(n) != v)
+                 return std::string("--new-game needs a character number from 1");
+             o.newGame = n;
+             return std::string();
+         }},
         {"--help", nullptr, "show this help",
          [](Options& o, const std::string&) {
              o.help = true;

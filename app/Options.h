@@ -19,6 +19,7 @@ struct Options {
     std::string screenshot;        // --screenshot FILE: write a PNG of the screen, then exit
     std::string contentHost;       // --content-host URL or TAMARIND_CONTENT_HOST: over the configuration
     std::string socketUrl;         // --socket-url URL or TAMARIND_SOCKET_URL: over the configuration
+    int newGame = 0;               // --new-game N: start a new career with character N (from 1)
     bool help = false;
 
     // Answers the options, or nothing with `error` naming the bad argument.

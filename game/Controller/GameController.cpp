@@ -12,6 +12,10 @@
 #include "game/Controller/MainController.h"
 #include "game/Data/RuleDataError.h"
 #include "game/Data/ServerRequests.h"
+#include "game/Helper/DayScreen.h"
+#include "game/Helper/FieldHelper.h"
+#include "game/Helper/PopupIncidentHelper.h"
+#include "game/Helper/PopupTriggerIncidentHelper.h"
 
 namespace Tamarind::Controller {
 

@@ -189,9 +189,13 @@ TEST(ModelWrite, SetStoresStringsAndCreatesPaths) {
     EXPECT_EQ(m.Get<std::string>("n"), "-5");
     EXPECT_EQ(m.Get<bool>("t"), true);
 
-    // Replacing an object with a leaf, and writing through a leaf (dropped).
+    // Replacing an object with a leaf, and writing through a leaf, at any depth (dropped).
     m.Set("a", "flat");
+    const std::string flat = m.ToString();
     m.Set("n.deeper", 1);
+    m.Set("a.b.c.d", "x");
+    m.Set("styles.0.level.x.y", 2);
+    EXPECT_EQ(m.ToString(), flat);
     EXPECT_EQ(m.Get<std::string>("a"), "flat");
     EXPECT_EQ(m.Get<int>("n"), -5);
 

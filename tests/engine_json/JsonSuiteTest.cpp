@@ -25,7 +25,7 @@ fs::path SuiteDir() {
 
 TEST(JsonSuite, EveryFileBehaves) {
     if (!fs::is_directory(SuiteDir())) {
-        // CI has the shared data beside the clone: a missing suite there is a broken run, not a skip.
+        // CI must run it: there a missing suite is a broken checkout, not an optional extra.
         const char* ci = std::getenv("CI");
         if (ci && std::string_view(ci) == "true") FAIL() << "no conformance suite at " << SuiteDir();
         GTEST_SKIP() << "no conformance suite at " << SuiteDir();

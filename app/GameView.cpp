@@ -197,8 +197,11 @@ bool GameView::StartNewGame(std::string& error) {
     gameController->quitApplication = [this] { Finish(0); };
     stage_.onBack.Connect([this] { gameController->OnBack(); });
     stage_.onAppFocus.Connect([this](bool focused) { gameController->OnAppFocus(focused); });
+    // The first free slot: a quick start never overwrites a save.
+    int slot = 1;
+    while (Data::Player::SlotTaken(slot)) ++slot;
     auto player = std::make_shared<Data::Player>(
-        Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], 1));
+        Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], slot));
     gameController->Init(player, false);
     RegisterRecord("player", [this]() -> std::optional<std::string> {
         auto current = gameController->CurrentPlayer();

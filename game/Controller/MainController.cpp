@@ -288,6 +288,7 @@ void MainController::OpenEndlessMode() {
 }
 
 engine::Task<> MainController::OpenRoute(Route route) {
+    if (!startGameController) co_return;  // not attached to a scene
     PlaySound("btnOK2");
     SetShown(loadingMask, true);
     co_await DownloadPush();
@@ -318,6 +319,7 @@ void MainController::Upload(const std::string& playerpref) {
 }
 
 void MainController::StartSetting(bool inGame) {
+    if (!settingController) return;  // not attached to a scene
     ++reporterCount;
     if (reporterCount > 10) SetShown(reporter, true);
     settingController->StartSetting(inGame);

@@ -49,9 +49,10 @@ MainController::~MainController() {
 }
 
 const std::vector<std::string>& MainController::ScreenLayouts() {
+    // The log viewer stays under the settings, so it never covers their buttons.
     static const std::vector<std::string> names{
-        "menu",          "menu_slots",   "menu_endless", "menu_characters", "menu_character",
-        "menu_settings", "menu_loading", "menu_log",     "menu_sponsor"};
+        "menu",     "menu_slots",    "menu_endless", "menu_characters", "menu_character",
+        "menu_log", "menu_settings", "menu_loading", "menu_sponsor"};
     return names;
 }
 

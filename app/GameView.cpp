@@ -217,7 +217,8 @@ bool GameView::StartNewGame(std::string& error) {
         return false;
     }
     if (auto* sponsor = stage_.root().Find("Sponsor")) sponsor->Hide();
-    newGame(Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], 1));
+    newGame(
+        Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], 1));
     return true;
 }
 

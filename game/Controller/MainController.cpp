@@ -188,7 +188,10 @@ void MainController::AuthCallback() {
                           [this](const std::string& error, engine::json::NodePtr result) {
                               if (!error.empty()) Log::Error("[Facebook] graph API error: " + error);
                               if (result && result->IsObject()) {
-                                  if (auto email = result->Get("email"))
+                                  // Get answers a placeholder for a missing member: only a present one
+                                  // counts.
+                                  auto email = result->Get("email");
+                                  if (email && !email->IsAbsent())
                                       profile.SetEmail(email->IsLeaf() ? email->Value() : "");
                               }
                               if (auto runtime = runtime_.lock()) runtime->Start(this, SetProfileFlow());

@@ -13,7 +13,7 @@ protected:
     }
 };
 
-TEST_F(NewCharacterTest, TheSlotSearchStartsAtZeroWhatEverTheStoredIndex) {
+TEST_F(NewCharacterTest, TheSlotSearchNeverStartsBelowZero) {
     StoreSave(0, R"({"name":"a"})");
     Prefs().SetInt("currentSaveIndex", -4);
     EXPECT_EQ(CharacterSettingController::FreeSlotFrom(-4), 1);

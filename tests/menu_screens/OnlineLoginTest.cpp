@@ -109,7 +109,9 @@ TEST_F(OnlineLoginTest, TheOutcomeOfTheProfileStepDecidesTheScreen) {
         EXPECT_EQ(Visible("Menu/Login"), c.loginButtons);
         EXPECT_FALSE(Visible("Menu/LoadingSplash"));
         EXPECT_EQ(MainController::isLoggedIn, c.menu);
-        if (c.menu) EXPECT_EQ(Text("Menu/ProfileName"), "ID: 大文");
+        if (c.menu) {
+            EXPECT_EQ(Text("Menu/ProfileName"), "ID: 大文");
+        }
         main.reset();
     }
 }

@@ -85,6 +85,8 @@ void GameApp::StartUp() {
     main.setTimeScale = [this](double scale) { view_->SetTimeScale(scale); };
 
     gameController_ = std::make_unique<Controller::GameController>();
+    Controller::GameController::hostOverride = options_.contentHost;
+    Controller::GameController::wsUrlOverride = options_.socketUrl;
     auto& game = *gameController_;
     if (view_->gamePanel()) game.AttachScreen(*view_->gamePanel());
     game.loading.changed = [this] {
@@ -169,6 +171,7 @@ int GameApp::Run() {
         return 2;
     }
     if (!options_.headless) engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
+    view_->stage().onButtonSound.Connect([](const std::string& cue) { engine::Audio::Current().PlaySound(cue); });
     StartUp();
     RunFramesUntil([this] { return gameController_->dataLoaded; });
     if (view_->finished()) return view_->exitCode();  // the window was closed during start-up

@@ -91,7 +91,10 @@ if ! node_ok; then
   trap 'rm -rf "$work"' EXIT
   fetch() {  # package@version integrity: the package's tarball in $work, checked
     local file
-    file="$(cd "$work" && npm pack "$1" --silent)"
+    file="$(cd "$work" && npm pack "$1" --silent)" || {
+      echo "bootstrap: cannot fetch $1 from the npm registry (npm's message above)" >&2
+      exit 1
+    }
     local got
     got="sha512-$(node -e 'process.stdout.write(require("crypto").createHash("sha512").update(require("fs").readFileSync(process.argv[1])).digest("base64"))' "$work/$file")"
     if [ "$got" != "$2" ]; then

@@ -23,7 +23,8 @@ const FcChar8* Text(const std::string& s) {
 }
 
 Config LoadConfig(const std::vector<std::filesystem::path>& fontDirs) {
-    if (fontDirs.empty()) return Config(FcInit() ? FcConfigReference(nullptr) : nullptr);
+    // A configuration of its own (a few ms): fontconfig's process-wide one is never freed.
+    if (fontDirs.empty()) return Config(FcInitLoadConfigAndFonts());
     Config config(FcConfigCreate());
     if (!config) return config;
     for (const auto& dir : fontDirs) FcConfigAppFontAddDir(config.get(), Text(dir.string()));

@@ -120,6 +120,14 @@ public:
     static void BuildCollections();
     // Every content collection built so far, in build order.
     static std::vector<DatasetSummary> ContentSummary();
+    // Which content this run plays with, for the log: built in, or how much was downloaded earlier.
+    static std::string ContentInUse();
+
+    // The content host and the socket address given on the command line or in
+    // the environment; when set they win over every configuration, a
+    // downloaded one too.
+    static inline std::string hostOverride;
+    static inline std::string wsUrlOverride;
 
     // Datasets listed by the host, and datasets stored so far, in this run.
     int nDataset = 0;
@@ -355,7 +363,6 @@ private:
     void EnterField();
     void AfterDayEndQueue(std::function<void()> next);
     void OpeningSlideTask();
-    void ApplyOption(const Data::Incident& incident, const Data::IncidentOption& option, bool defeat);
 
     // Owns the day cycle's timed calls and flows, apart from the content
     // loading; ends them when the controller goes.

@@ -368,6 +368,7 @@ void GameController::GoBattle(const std::string& npcId) {
 void GameController::GoBattle(const Data::Player& opponent, bool isPVP, bool isGuest,
                               std::shared_ptr<Data::Player> self) {
     ClosePopup();
+    battleSelf_ = self;
     screen_->instructionPage = "teaching04";
     if (screen_->manaFill) screen_->manaFill->SetValue(0.2f);
     const Data::Player against = opponent;
@@ -390,6 +391,7 @@ void GameController::GoBattle(const Data::Player& opponent, bool isPVP, bool isG
 
 void GameController::ReturnFromBattle() {
     inBattle_ = false;
+    battleSelf_.reset();
     DayScreen::Show(screen_->battle, false);
     switch (location) {
         case Locations::Home:

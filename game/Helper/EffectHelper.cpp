@@ -13,6 +13,10 @@ constexpr engine::ui::Color kRed{1, 0, 0, 1};
 constexpr engine::ui::Color kYellow{1, 1, 0, 1};
 }  // namespace
 
+EffectHelper::~EffectHelper() {
+    engine::Runtime::Current().StopAll(this);
+}
+
 void EffectHelper::AttachView(engine::ui::Node* node) {
     icon = node;
     if (!icon) return;

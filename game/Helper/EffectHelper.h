@@ -23,6 +23,10 @@ public:
     enum class States { increased = 0, decreased = 1, normal = 2 };
 
     explicit EffectHelper(std::string key) : key(std::move(key)), imageName(this->key + "1") {}
+    // Its pending image switches and resets refer to it.
+    ~EffectHelper();
+    EffectHelper(const EffectHelper&) = delete;
+    EffectHelper& operator=(const EffectHelper&) = delete;
     // The icon's node: "Image" (sprite), "Halo" (sprite), "Text" (label);
     // tweens under "Change" are the change animations, the tween named "icon"
     // on the image is the icon animation.

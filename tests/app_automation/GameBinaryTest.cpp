@@ -68,9 +68,10 @@ TEST(GameBinary, WithoutADisplayAWindowIsAnErrorThatSuggestsRunningHeadless) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("tamarind_nodisplay_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") +
-                                TAMARIND_GAME_BINARY + "' --data-dir '" + (dir / "data").string() + "' 2> '" +
-                                (dir / "err.txt").string() + "' < /dev/null";
+    const std::string command =
+        std::string("timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") +
+        TAMARIND_GAME_BINARY + "' --data-dir '" + (dir / "data").string() + "' 2> '" +
+        (dir / "err.txt").string() + "' < /dev/null";
     const int status = std::system(command.c_str());
     const std::string err = Slurp(dir / "err.txt");
     std::filesystem::remove_all(dir);

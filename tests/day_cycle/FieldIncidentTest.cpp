@@ -184,7 +184,9 @@ TEST_F(FieldIncidentTest, BattleOptionsFollowTheirResultType) {
         EXPECT_EQ(player->day(), 5) << "the story's continuation ends the day";
         ASSERT_EQ(opponents.size(), 1u);
         EXPECT_EQ(opponents.front(), "11010");
-        if (!c.resultShown) EXPECT_EQ(player->exposure(), exposure) << "finish applies nothing";
+        if (!c.resultShown) {
+            EXPECT_EQ(player->exposure(), exposure) << "finish applies nothing";
+        }
     }
 }
 

@@ -38,7 +38,9 @@ TEST_F(HomeSettlementTest, TheDayStartsWhereTheCalendarAndTheCountersSay) {
         EXPECT_EQ(player->daysForceHome(), c.forceHomeAfter);
         EXPECT_EQ(player->daysForceWork(), c.forceWorkAfter);
         EXPECT_EQ(std::string(c.notice).empty(), !WasShown("forceHome") && !WasShown("forceWork"));
-        if (*c.notice) EXPECT_TRUE(WasShown(c.notice));
+        if (*c.notice) {
+            EXPECT_TRUE(WasShown(c.notice));
+        }
     }
 }
 
@@ -204,7 +206,9 @@ TEST_F(HomeSettlementTest, AnAdIsOfferedOnTheAdDayOnlyAndForcedDaysSkipIt) {
             WaitFor(Waiting::Action);
         }
         EXPECT_EQ(offers, c.offers) << "forced home " << c.forceHome;
-        if (c.offers) EXPECT_GT(controller->playAdDay, adDay + 24);
+        if (c.offers) {
+            EXPECT_GT(controller->playAdDay, adDay + 24);
+        }
     }
 }
 

@@ -190,11 +190,16 @@ TEST_F(OfficeDayTest, TasksTodayKeepStartedTasksAndDrawTheRest) {
         });
         const auto ids = GameController::TaskIdsToday();
         EXPECT_EQ(ids.size(), c.expected);
-        for (size_t i = 0; i < c.started.size() && i < ids.size(); ++i) EXPECT_EQ(ids[i], c.started[i]);
-        for (const auto& id : ids) EXPECT_NE(id, "k03") << "k03 needs position 2";
+        for (size_t i = 0; i < c.started.size() && i < ids.size(); ++i) {
+            EXPECT_EQ(ids[i], c.started[i]);
+        }
+        for (const auto& id : ids) {
+            EXPECT_NE(id, "k03") << "k03 needs position 2";
+        }
         // A rate-0 task is never drawn.
-        if (c.started.empty())
+        if (c.started.empty()) {
             for (const auto& id : ids) EXPECT_NE(id, "k04");
+        }
     }
 }
 

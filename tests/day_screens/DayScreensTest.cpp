@@ -125,3 +125,21 @@ TEST_F(DayScreensTest, HomeAndTheFieldMap) {
 
 }  // namespace
 }  // namespace daytest
+
+namespace daytest {
+namespace {
+
+TEST_F(DayScreensTest, TheMessageBoxHidesItselfAfterEachShowing) {
+    engine::ui::Node* box = game->Find("MessageBox");
+    ASSERT_TRUE(box);
+    for (int showing = 0; showing < 2; ++showing) {
+        box->Show();
+        runtime->Advance(2.9);
+        EXPECT_TRUE(box->shown());
+        runtime->Advance(0.2);
+        EXPECT_FALSE(box->shown()) << "showing " << showing;
+    }
+}
+
+}  // namespace
+}  // namespace daytest

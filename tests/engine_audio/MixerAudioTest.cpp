@@ -81,6 +81,7 @@ TEST_F(Recording, AScriptedMinuteSoundsWhereAndOnlyWhereItShould) {
     auto audio = MixerAudio::Open({MixerAudio::DefaultFolders(), true}, error);
     ASSERT_TRUE(audio) << error;
 
+    std::string endedMusic = "not asked";
     struct Step {
         double at;
         std::function<void(MixerAudio&)> act;
@@ -98,14 +99,22 @@ TEST_F(Recording, AScriptedMinuteSoundsWhereAndOnlyWhereItShould) {
         {40, [](MixerAudio& a) { a.SetPaused(true); }},
         {42, [](MixerAudio& a) { a.SetPaused(false); }},
         {50, [](MixerAudio& a) { a.StopMusic(), a.SetSoundVolume(1); }},
+        // Interface cues share one source: the next cuts the one playing off.
+        {50.5, [](MixerAudio& a) { a.PlaySound("btnPurchase"); }},
+        {50.55, [](MixerAudio& a) { a.PlaySound("btnOK"); }},
         {52, [](MixerAudio& a) { a.PlaySound("turnPlayer"); }},
         {53, [](MixerAudio& a) { a.PlaySound("confirm"); }},  // a role name for btnOK2
+        // A clip shorter than its time on stage: looping repeats it, playing once ends it.
+        {54, [](MixerAudio& a) { a.PlayMusic("turnPlayer3", true); }},
+        {56, [](MixerAudio& a) { a.PlayMusic("turnPlayer3", false); }},
+        {57.5, [&endedMusic](MixerAudio& a) { endedMusic = a.CurrentMusic(); }},
         // Names that are no clip, or no safe name, play nothing and break nothing.
-        {54,
+        {58,
          [](MixerAudio& a) { a.PlaySound("../cues"), a.PlaySound(""), a.PlayMusic("nosuchpiece", false); }},
     };
     for (const auto& step : script) runtime.After(this, step.at, [&audio, &step] { step.act(*audio); });
     RunTo(*audio, 60);
+    EXPECT_EQ(endedMusic, "") << "a piece played once has ended";
     EXPECT_EQ(audio->CurrentMusic(), "") << "a missing piece is not playing";
     audio.reset();  // closes the file
 
@@ -125,13 +134,17 @@ TEST_F(Recording, AScriptedMinuteSoundsWhereAndOnlyWhereItShould) {
         {20.2, 29.9, false, "music at volume 0"},
         {30.2, 39.9, true, "music back at volume 1"},
         {40.2, 41.9, false, "paused"},
-        {42.2, 47.4, true, "resumed"},
-        {47.8, 49.9, true, "looping past the piece's end (25.6 s played by 47.6 s)"},
-        {50.1, 51.9, false, "stopped again"},
+        {42.2, 49.9, true, "resumed"},
+        {50.1, 50.45, false, "stopped again"},
+        {50.5, 50.6, true, "a purchase cue"},
+        {50.7, 50.78, false, "cut off by the next button cue (alone it rings to 50.78)"},
+        {50.9, 51.9, false, "quiet after the cues"},
         {52.02, 52.15, true, "a cue at full volume"},
         {52.5, 52.98, false, "between cues"},
         {53.02, 53.12, true, "a cue named by its role"},
-        {54.0, 60.0, false, "bad names"},
+        {54.5, 55.9, true, "a short clip looping"},
+        {56.6, 57.9, false, "the same clip played once, then over"},
+        {58.0, 60.0, false, "bad names"},
     };
     for (const auto& w : windows) {
         const double rms = Rms(raw, w.from, w.to);

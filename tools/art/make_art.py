@@ -38,11 +38,13 @@ LEVELS = [CORAL, AMBER, GOLD, "#9ccc65", LEAF]  # level 1 (low) to 5 (high)
 written = []
 
 
-def svg(folder, name, w, h, body):
+def svg(folder, name, w, h, body, view=None):
+    """Writes one image; `view` (x, y, w, h) shows only that part of the drawing, at w x h."""
     os.makedirs(os.path.join(ROOT, folder), exist_ok=True)
     path = os.path.join(ROOT, folder, name + ".svg")
+    vx, vy, vw, vh = view or (0, 0, w, h)
     with open(path, "w", encoding="utf-8") as f:
-        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n')
+        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="{vx} {vy} {vw} {vh}">\n')
         f.write(body)
         f.write("</svg>\n")
     written.append(f"{folder}/{name}")
@@ -152,7 +154,7 @@ def opening():
     b += rect(130, 975, 120, 35, "#2e7d5b", rx=6)
     b += rect(150, 983, 80, 14, PAPER, opacity=0.8)
     b += circle(520, 930, 70, "#ffe3a0", opacity=0.15)
-    svg("opening", "opening01", 720, 1280, b)
+    svg("opening", "opening01", 720, 880, b, view=(0, 220, 720, 880))
 
     # 02: a tram street: crowds, signs, the daily commute.
     b = rect(0, 0, 720, 1280, "#30384a")
@@ -180,7 +182,7 @@ def opening():
         x = 40 + i * 80 + rng.uniform(-15, 15)
         b += person(x, 1260, rng.uniform(210, 250), SKIN[i % 5], HAIR[i % 5],
                     [CORAL, AZURE, GOLD, TEAL, PLUM, SLATE, AMBER, LEAF, CREAM][i], back=True)
-    svg("opening", "opening02", 720, 1280, b)
+    svg("opening", "opening02", 720, 880, b, view=(0, 400, 720, 880))
 
     # 03: the first desk: a screen, a plant, the city outside.
     b = rect(0, 0, 720, 1280, "#e9e2d2")
@@ -204,7 +206,7 @@ def opening():
     b += rect(560, 730, 90, 60, PAPER, rx=4)
     b += rect(570, 720, 90, 60, CREAM, rx=4)
     b += person(380, 1330, 620, SKIN[0], HAIR[0], AZURE, back=True)
-    svg("opening", "opening03", 720, 1280, b)
+    svg("opening", "opening03", 720, 880, b, view=(0, 300, 720, 880))
 
     # 04: a rooftop at night: the other life, of martial arts.
     b = sky_bands(["#141826", "#1a2033", "#222a40", "#2a3350"], 720, 1280)
@@ -225,81 +227,82 @@ def opening():
     b += circle(x + 8, y - 375, 42, INK)
     b += path(f"M{x - 30},{y - 385} L{x - 110},{y - 395} L{x - 100},{y - 370}", fill=CORAL)
     b += rect(x - 50, y - 230, 100, 18, CORAL)
-    svg("opening", "opening04", 720, 1280, b)
+    svg("opening", "opening04", 720, 880, b, view=(0, 240, 720, 880))
 
 
 def locations():
+    """Backgrounds laid out for the day screen: the top 330 px sit under the bars and icons, the
+    action panel covers the bottom, so each scene tells itself in the band between."""
     rng = random.Random(2)
-    # The office: open plan, windows on the harbour.
+    # The office: windows on the harbour, a row of desks.
     b = rect(0, 0, 720, 1280, "#d9d3c5")
-    b += rect(0, 0, 720, 600, "#a9c9df")
-    b += skyline(rng, 600, 420, 0, "#86acc7")
-    b += skyline(rng, 600, 250, 0, "#6f93b0", lit=PAPER, windows=0.05)
+    b += rect(0, 340, 720, 240, "#a9c9df")
+    b += skyline(rng, 580, 200, 0, "#86acc7")
+    b += skyline(rng, 580, 120, 0, "#6f93b0", lit=PAPER, windows=0.05)
     for x in range(0, 721, 180):
-        b += rect(x - 8, 0, 16, 600, "#c8c0ae")
-    b += rect(0, 590, 720, 20, "#bdb4a0")
-    b += rect(0, 610, 720, 670, "#cfc6b2")
-    for row, y in enumerate([760, 1010]):
-        for x in range(20, 720, 240):
-            b += rect(x, y, 210, 24, "#8d6e52", rx=4)
-            b += rect(x + 10, y + 24, 14, 110, "#6d5440")
-            b += rect(x + 186, y + 24, 14, 110, "#6d5440")
-            b += rect(x + 60, y - 90, 100, 76, INK, rx=6)
-            b += rect(x + 68, y - 82, 84, 58, "#5fa8d3" if (x + row) % 3 else "#7cc0a0", rx=3)
-            b += rect(x + 100, y - 14, 20, 14, SLATE)
-            b += rect(x + 20, y - 40, 26, 40, CREAM, rx=3)
-    b += rect(600, 640, 80, 110, LEAF, rx=36)
-    b += rect(620, 740, 40, 50, AMBER, rx=6)
+        b += rect(x - 8, 340, 16, 240, "#c8c0ae")
+    b += rect(0, 330, 720, 14, "#bdb4a0")
+    b += rect(0, 576, 720, 16, "#bdb4a0")
+    b += rect(0, 592, 720, 688, "#cfc6b2")
+    for x in range(20, 720, 240):
+        y = 720
+        b += rect(x, y, 210, 24, "#8d6e52", rx=4)
+        b += rect(x + 10, y + 24, 14, 70, "#6d5440")
+        b += rect(x + 186, y + 24, 14, 70, "#6d5440")
+        b += rect(x + 60, y - 90, 100, 76, INK, rx=6)
+        b += rect(x + 68, y - 82, 84, 58, "#5fa8d3" if x % 3 else "#7cc0a0", rx=3)
+        b += rect(x + 100, y - 14, 20, 14, SLATE)
+        b += rect(x + 20, y - 40, 26, 40, CREAM, rx=3)
+    b += rect(640, 600, 60, 90, LEAF, rx=28)
+    b += rect(655, 680, 30, 40, AMBER, rx=6)
+    b += rect(0, 800, 720, 480, "#bfb59f")
     svg("location", "bg_office", 720, 1280, b)
 
     # Home: a small flat, the neighbours' windows outside.
     b = rect(0, 0, 720, 1280, "#e8d9c0")
-    b += rect(80, 140, 360, 420, "#33405a", rx=8)
-    b += skyline(rng, 560, 420, 0, "#465573", lit=GOLD, windows=0.2, w=440)
-    b += rect(80, 140, 10, 420, "#c9b490")
-    b += rect(430, 140, 10, 420, "#c9b490")
-    b += rect(80, 340, 360, 10, "#c9b490")
-    b += rect(60, 560, 400, 20, "#c9b490", rx=4)
-    b += rect(0, 860, 720, 420, "#b98f66")
+    b += rect(70, 350, 330, 260, "#33405a", rx=8)
+    b += skyline(rng, 610, 240, 0, "#465573", lit=GOLD, windows=0.2, w=400)
+    b += rect(0, 340, 70, 280, "#e8d9c0") + rect(400, 340, 40, 280, "#e8d9c0")
+    b += rect(70, 350, 10, 260, "#c9b490") + rect(390, 350, 10, 260, "#c9b490") + rect(70, 475, 330, 10, "#c9b490")
+    b += rect(50, 606, 370, 18, "#c9b490", rx=4)
+    b += rect(460, 420, 120, 150, CORAL, rx=8) + circle(520, 480, 34, GOLD)  # a poster
+    b += rect(0, 780, 720, 500, "#b98f66")
     for x in range(0, 720, 120):
-        b += rect(x, 860, 4, 420, "#a57d57")
-    b += rect(470, 700, 240, 200, "#7e5ea8", rx=20)  # the bed
-    b += rect(470, 640, 70, 120, "#6a4d91", rx=14)
-    b += rect(490, 680, 210, 40, PAPER, rx=12)
-    b += rect(520, 320, 140, 180, CORAL, rx=8)  # a poster
-    b += circle(590, 390, 40, GOLD)
-    b += rect(100, 780, 260, 24, "#8d6e52", rx=6)  # the table
-    b += rect(120, 804, 16, 110, "#6d5440")
-    b += rect(324, 804, 16, 110, "#6d5440")
-    b += rect(150, 730, 60, 50, PAPER, rx=8)
-    b += rect(260, 700, 16, 80, SLATE)
-    b += poly([(230, 700), (306, 700), (290, 650), (246, 650)], GOLD)
+        b += rect(x, 780, 4, 500, "#a57d57")
+    b += rect(430, 690, 270, 160, "#7e5ea8", rx=20)  # the bed
+    b += rect(430, 640, 70, 110, "#6a4d91", rx=14)
+    b += rect(450, 670, 230, 36, PAPER, rx=12)
+    b += rect(90, 730, 250, 22, "#8d6e52", rx=6)  # the table
+    b += rect(110, 752, 16, 90, "#6d5440") + rect(304, 752, 16, 90, "#6d5440")
+    b += rect(140, 684, 60, 46, PAPER, rx=8)
+    b += rect(250, 656, 16, 74, SLATE) + poly([(222, 656), (294, 656), (280, 612), (236, 612)], GOLD)
     svg("location", "bg_home", 720, 1280, b)
 
-    # The field: a street of neon signs at dusk.
-    b = sky_bands(["#2a2d55", "#3c3466", "#5b3d6e", "#7d4a6e"], 720, 500)
-    b += skyline(rng, 620, 520, 0, "#3b3458", lit=GOLD, windows=0.12)
-    b += rect(0, 620, 720, 660, "#2b2f3f")
-    for (x, y, w, h, c) in [(20, 120, 70, 300, CORAL), (110, 260, 150, 60, GOLD), (600, 90, 90, 340, TEAL),
-                            (420, 200, 150, 70, PLUM), (300, 380, 120, 50, SKY), (40, 460, 180, 60, AMBER)]:
+    # The field: a street of neon signs at dusk above the map.
+    b = sky_bands(["#2a2d55", "#3c3466", "#5b3d6e", "#7d4a6e"], 720, 420)
+    b += skyline(rng, 420, 300, 0, "#3b3458", lit=GOLD, windows=0.12)
+    b += rect(0, 400, 720, 880, "#2b2f3f")
+    for (x, y, w, h, c) in [(20, 160, 60, 180, CORAL), (100, 300, 140, 44, GOLD), (620, 140, 70, 200, TEAL),
+                            (430, 250, 140, 50, PLUM), (300, 340, 110, 40, SKY)]:
         b += rect(x - 6, y - 6, w + 12, h + 12, c, rx=10, opacity=0.3)
         b += rect(x, y, w, h, c, rx=8)
         b += rect(x + 8, y + 8, w - 16, h - 16, INK, rx=4, opacity=0.35)
-    b += poly([(260, 1280), (460, 1280), (380, 620), (340, 620)], "#3b4052")
-    for y in range(700, 1280, 110):
-        b += rect(355, y, 10, 50, GOLD, opacity=0.8)
+    for y in range(420, 1280, 60):
+        b += rect(0, y, 720, 2, SLATE, opacity=0.5)
     svg("location", "bg_field", 720, 1280, b)
 
-    # The battle: a rooftop ring at dusk, the middle left calm for the grid.
-    b = sky_bands(["#1d2238", "#2a2746", "#44305a", "#6e3b5e", "#9a4a5a"], 720, 700)
-    b += circle(600, 200, 70, "#ffb48a", opacity=0.9)
-    b += skyline(rng, 700, 420, 0, "#2a2440", lit=AMBER, windows=0.1)
-    b += rect(0, 700, 720, 580, "#3a3346")
-    b += poly([(0, 700), (720, 700), (720, 720), (0, 720)], CORAL, opacity=0.8)
-    b += rect(90, 760, 540, 440, "#453c53", rx=30)
-    b += rect(110, 780, 500, 400, "#4e4560", rx=24)
-    for x in (0, 700):
-        b += rect(x, 640, 20, 640, "#2a2535")
+    # The battle: a rooftop ring at dusk under the grid, the city behind the opponent.
+    b = sky_bands(["#1d2238", "#2a2746", "#44305a", "#6e3b5e"], 720, 400)
+    b += circle(600, 150, 60, "#ffb48a", opacity=0.9)
+    b += skyline(rng, 380, 260, 0, "#2a2440", lit=AMBER, windows=0.1)
+    b += rect(0, 380, 720, 900, "#3a3346")
+    b += rect(0, 380, 720, 12, CORAL, opacity=0.8)
+    b += rect(60, 390, 600, 560, "#453c53", rx=36)
+    b += rect(80, 410, 560, 520, "#4e4560", rx=28)
+    for x in (70, 650):
+        b += circle(x, 395, 10, GOLD)
+        b += circle(x, 945, 10, GOLD)
+    b += rect(0, 970, 720, 310, "#2f2a3a")
     svg("location", "bg_battle", 720, 1280, b)
 
     # Popup backgrounds: plain, office and field.
@@ -340,7 +343,7 @@ def map_hk():
     svg("map", "district_pin", 96, 96, b)
     b = circle(24, 24, 22, GOLD)
     b += path("M12,25 L21,34 L37,15", stroke=INK, sw=6)
-    svg("map", "ko_icon", 48, 48, b)
+    svg("map", "ko", 48, 48, b)
 
 
 DISTRICTS = {  # the landmark each district button shows
@@ -366,6 +369,8 @@ def districts():
     for name, symbol in DISTRICTS.items():
         b = circle(60, 64, 52, INK, opacity=0.35) + circle(60, 60, 52, AZURE) + circle(60, 60, 46, "#2b6cb0")
         b += symbol()
+        # The game writes the district's name over the middle: dim the landmark under it.
+        b += rect(14, 44, 92, 34, INK, rx=12, opacity=0.55)
         svg("map", name, 120, 120, b)
 
 
@@ -541,7 +546,7 @@ def icons():
     for i, op in enumerate([0.12, 0.2, 0.32]):
         b += circle(80, 80, 78 - i * 8, PAPER, opacity=op)
     b += circle(80, 80, 56, PAPER, opacity=0.0)
-    svg("icons", "halo", 160, 160, b)
+    svg("icons", "icon_halo", 160, 160, b)
     b = ""
     for i in range(8):
         a = i * math.pi / 4
@@ -617,6 +622,21 @@ def buttons():
 
 # ---------------------------------------------------------------- battle
 
+def day_marks():
+    # The PvP marker on a challenger's trigger: crossed swords on a red burst.
+    sword = (poly([(-5, -34), (0, -40), (5, -34), (4, 16), (-4, 16)], PAPER) + rect(-12, 14, 24, 6, GOLD, rx=2) +
+             rect(-4, 20, 8, 12, "#8d6e52", rx=2))
+    b = star(50, 50, 48, 12, RUBY, inner=0.78) + circle(50, 50, 36, CORAL)
+    b += group(sword, "translate(50,50) rotate(-40)") + group(sword, "translate(50,50) rotate(40)")
+    svg("ui", "pvp_marker", 100, 100, b)
+    # The home's "upgraded" ribbon.
+    b = poly([(0, 18), (24, 18), (14, 40), (24, 62), (0, 62)], "#c9a22c") + poly([(160, 18), (136, 18), (146, 40), (136, 62), (160, 62)], "#c9a22c")
+    b += rect(14, 8, 132, 56, GOLD, rx=10) + rect(22, 14, 116, 44, PAPER, rx=6, opacity=0.2)
+    for i in range(3):
+        b += star(50 + i * 30, 36, 11, 5, PAPER)
+    svg("ui", "upgraded", 160, 80, b)
+
+
 def cells():
     def tile(c, edge):
         return rect(0, 6, 130, 124, INK, rx=22, opacity=0.4) + rect(0, 0, 130, 124, edge, rx=22) + \
@@ -638,6 +658,8 @@ def cells():
             sa = a + k * 2.1
             b += star(88 + 56 * math.cos(sa), 88 + 56 * math.sin(sa), 8, 4, GOLD, inner=0.35)
         svg("cells", f"atkMark{f + 1}", 177, 177, b)
+        if f == 0:  # the mark by its plain name, for a cell that shows no animation
+            svg("cells", "atkMark", 177, 177, b)
         b = rect(24, 24, 129, 129, "#23406a", rx=24) + rect(30, 30, 117, 117, "#2c5a8f", rx=20)
         b += circle(88, 88, 36 + 5 * math.sin(a), SKY, opacity=0.45)
         for k in range(3):
@@ -648,13 +670,15 @@ def cells():
         b += circle(88, 88, 18, PAPER)
         b += circle(88, 88, 10, SKY)
         svg("cells", f"manaMark{f + 1}", 177, 177, b)
+        if f == 0:
+            svg("cells", "manaMark", 177, 177, b)
     # The hint marker (spun by the game) and the grid's cover.
     b = ""
     for i in range(4):
         a = i * math.pi / 2
         b += group(poly([(0, -70), (14, -50), (-14, -50)], GOLD), f"translate(75,75) rotate({math.degrees(a):.0f})")
     b += circle(75, 75, 62, "none", stroke=GOLD, sw=6, opacity=0.8)
-    svg("cells", "marker", 150, 150, b)
+    svg("cells", "battle_marker", 150, 150, b)
     svg("cells", "grid_cover", 420, 420, rect(0, 0, 420, 420, INK, rx=30, opacity=0.7))
     svg("cells", "grid_back", 440, 440, rect(0, 0, 440, 440, "#2a2535", rx=34) + rect(8, 8, 424, 424, "#3a3346", rx=28))
 
@@ -672,21 +696,63 @@ def patterns():
         svg("patterns", name, 128, 128, b)
 
 
+# A symbol for each style, drawn about the origin within a radius of 40.
+STYLE_SYMBOLS = {
+    "sty_straight": lambda c: rect(-26, -18, 40, 36, PAPER, rx=12) + rect(10, -12, 22, 24, PAPER, rx=8) +
+    path("M-14,-18 L-14,18 M-2,-18 L-2,18", stroke=c, sw=3),
+    "sty_octopus": lambda c: circle(0, -12, 20, PAPER) + "".join(
+        path(f"M{-15 + i * 10},4 Q{-22 + i * 14},{24 + (i % 2) * 8} {-12 + i * 10},34", stroke=PAPER, sw=6) for i in range(4)),
+    "sty_minibus": lambda c: rect(-36, -18, 72, 34, PAPER, rx=10) + rect(-36, -18, 72, 12, LEAF, rx=6) +
+    rect(-28, -2, 16, 10, c) + rect(-6, -2, 16, 10, c) + circle(-20, 18, 7, INK) + circle(20, 18, 7, INK),
+    "sty_dimsum": lambda c: ellipse(0, 14, 36, 16, "#c89f74") + ellipse(0, 4, 34, 14, "#e0c090") +
+    circle(-12, -6, 11, PAPER) + circle(12, -6, 11, PAPER) + circle(0, -14, 11, PAPER),
+    "sty_typhoon": lambda c: path("M-20,-30 L20,30 M20,-30 L-20,30", stroke=PAPER, sw=10) + circle(0, 0, 10, c) +
+    circle(0, 0, 34, "none", stroke=PAPER, sw=5),
+    "sty_neon": lambda c: rect(-30, -30, 60, 60, "none", rx=10) + rect(-30, -30, 60, 60, PAPER, rx=10, opacity=0.25) +
+    path("M-18,18 L-18,-18 L18,18 L18,-18", stroke=PAPER, sw=7),
+    "sty_tram": lambda c: rect(-24, -30, 48, 56, "#2e7d5b", rx=8) + rect(-18, -24, 14, 14, PAPER) + rect(4, -24, 14, 14, PAPER) +
+    rect(-24, 2, 48, 4, CREAM) + path("M0,-30 L0,-40", stroke=PAPER, sw=4),
+    "sty_milktea": lambda c: poly([(-22, -24), (22, -24), (16, 30), (-16, 30)], PAPER) + rect(-20, -14, 40, 30, "#c08a5a") +
+    path("M22,-10 C38,-10 38,14 18,14", stroke=PAPER, sw=6),
+    "sty_harbour": lambda c: path("M-36,10 Q-24,-10 -12,10 T12,10 T36,10", stroke=PAPER, sw=8) +
+    path("M-36,26 Q-24,6 -12,26 T12,26 T36,26", stroke=PAPER, sw=6, opacity=0.7) + rect(-6, -34, 12, 30, PAPER),
+    "sty_mahjong": lambda c: rect(-22, -30, 44, 60, PAPER, rx=8) + rect(-16, -24, 32, 48, CREAM, rx=4) +
+    circle(0, 0, 10, RUBY) + circle(0, -14, 5, JADE) + circle(0, 14, 5, JADE),
+    "sty_lionrock": lambda c: poly([(-38, 30), (-20, -6), (0, -14), (14, -28), (34, -14), (38, 30)], PAPER) + circle(18, -18, 3, INK),
+    "sty_egg": lambda c: poly([(-30, -6), (30, -6), (22, 24), (-22, 24)], "#e0b070") + ellipse(0, -6, 30, 10, GOLD) +
+    ellipse(0, -8, 20, 6, "#ffe08a"),
+    "sty_umbrella": lambda c: path("M-34,0 A34,34 0 0 1 34,0 Z", PAPER) + path("M0,0 L0,28 Q0,36 -8,32", stroke=PAPER, sw=5),
+    "sty_mtr": lambda c: circle(0, 0, 32, "none", stroke=PAPER, sw=6) + path("M0,-32 L0,32 M-22,-18 L0,0 L22,-18 M-22,18 L0,0 L22,18", stroke=PAPER, sw=5),
+    "sty_pineapple": lambda c: ellipse(0, 4, 34, 26, GOLD) + path("M-24,-4 L24,-4 M-26,10 L26,10 M-12,-18 L-12,26 M10,-18 L10,26", stroke="#c9a22c", sw=3),
+    "sty_fishball": lambda c: path("M-36,30 L36,-30", stroke="#b08a62", sw=5) + circle(-16, 13, 12, AMBER) + circle(2, -2, 12, AMBER) +
+    circle(20, -17, 12, AMBER),
+    "sty_redvan": lambda c: rect(-36, -16, 72, 32, PAPER, rx=10) + rect(-36, -4, 72, 8, RUBY) + circle(-20, 18, 7, INK) +
+    circle(20, 18, 7, INK) + path("M-48,-8 L-38,-8 M-50,4 L-40,4", stroke=PAPER, sw=4),
+    "sty_peak": lambda c: poly([(-36, 30), (0, -20), (36, 30)], PAPER) + poly([(6, -36), (-8, -4), (4, -4), (-6, 22), (14, -12), (2, -12), (12, -36)], GOLD),
+}
+
+
 def banners(style_ids):
-    """Skill banners: a brush-stroke band with a seal, coloured by the style id."""
-    hues = [CORAL, TEAL, PLUM, AMBER, AZURE, JADE, RUBY, GOLD]
+    """A skill's emblem (the style id's image): a seal with the style's symbol, and the band behind the banner."""
+    hues = [CORAL, TEAL, PLUM, AMBER, AZURE, JADE, RUBY, "#c9a22c"]
     for sid in style_ids:
         rng = random.Random(sid)
         c = hues[sum(map(ord, sid)) % len(hues)]
-        b = poly([(0, 40), (720, 10), (720, 190), (0, 220)], INK, opacity=0.6)
-        b += poly([(0, 50), (700, 24), (720, 170), (10, 200)], c)
-        for _ in range(6):
-            y = rng.uniform(60, 180)
-            b += rect(rng.uniform(0, 300), y, rng.uniform(200, 420), 5, PAPER, opacity=0.2)
-        b += circle(600, 115, 62, PAPER)
-        b += circle(600, 115, 52, c)
-        b += star(600, 115, 40, rng.choice([4, 5, 6, 8]), PAPER, inner=0.4, turn=rng.uniform(0, 1))
-        svg("skills", sid, 720, 240, b)
+        b = circle(120, 128, 112, INK, opacity=0.4)
+        b += star(120, 120, 114, 16, c, inner=0.88, turn=0.1)
+        b += circle(120, 120, 96, PAPER)
+        b += circle(120, 120, 86, c)
+        symbol = STYLE_SYMBOLS.get(sid)
+        b += group(symbol(c), "translate(120,120) scale(1.7)") if symbol else \
+            star(120, 120, 56, rng.choice([4, 5, 6, 8]), PAPER, inner=0.4, turn=rng.uniform(0, 1))
+        svg("skills", sid, 240, 240, b)
+    b = poly([(0, 20), (720, 0), (720, 200), (0, 220)], INK, opacity=0.9)
+    b += poly([(0, 34), (720, 14), (720, 30), (0, 50)], GOLD)
+    b += poly([(0, 190), (720, 170), (720, 186), (0, 206)], GOLD)
+    rng = random.Random(3)
+    for _ in range(8):
+        b += rect(rng.uniform(0, 400), rng.uniform(70, 150), rng.uniform(200, 420), 4, PAPER, opacity=0.12)
+    svg("skills", "skill_band", 720, 220, b)
 
 
 def battle_effects():
@@ -696,15 +762,15 @@ def battle_effects():
         b += poly([(100, 100), (100 + 95 * math.cos(a - 0.15), 100 + 95 * math.sin(a - 0.15)),
                    (100 + 95 * math.cos(a + 0.15), 100 + 95 * math.sin(a + 0.15))], GOLD, opacity=0.9)
     b += star(100, 100, 70, 8, PAPER, inner=0.5)
-    svg("effects", "hit", 200, 200, b)
+    svg("effects", "battle_hit", 200, 200, b)
     b = star(120, 120, 118, 12, CORAL, inner=0.55) + star(120, 120, 84, 10, GOLD, inner=0.5) + \
         star(120, 120, 48, 8, PAPER, inner=0.45)
-    svg("effects", "critical", 240, 240, b)
+    svg("effects", "battle_explode", 240, 240, b)
     b = ""
     for i in range(3):
         b += path(f"M{30 + i * 10},{140 - i * 40} C{80 + i * 20},{120 - i * 40} {120 + i * 10},{80 - i * 30} {180},{60 - i * 10}",
                   stroke=PAPER, sw=10 - i * 2, opacity=0.8 - i * 0.2)
-    svg("effects", "miss", 200, 200, b)
+    svg("effects", "battle_miss", 200, 200, b)
     b = circle(100, 100, 90, SKY, opacity=0.3) + circle(100, 100, 60, SKY, opacity=0.5) + circle(100, 100, 30, PAPER)
     svg("effects", "mana", 200, 200, b)
     svg("effects", "flash", 64, 64, rect(0, 0, 64, 64, PAPER))
@@ -715,11 +781,11 @@ def battle_effects():
     svg("effects", "banner_start", 720, 180, b)
     b = circle(160, 160, 150, GOLD) + circle(160, 160, 128, AMBER) + star(160, 150, 90, 5, PAPER) + \
         poly([(70, 250), (110, 310), (130, 240)], CORAL) + poly([(250, 250), (210, 310), (190, 240)], CORAL)
-    svg("effects", "victory", 320, 320, b)
+    svg("effects", "battle_victory", 320, 320, b)
     b = circle(160, 160, 150, SLATE) + circle(160, 160, 128, DUSK) + \
         path("M100,120 L140,150 M140,120 L100,150 M180,120 L220,150 M220,120 L180,150", stroke=PAPER, sw=10) + \
         path("M110,230 Q160,190 210,230", stroke=PAPER, sw=10)
-    svg("effects", "defeat", 320, 320, b)
+    svg("effects", "battle_defeat", 320, 320, b)
 
 
 # ---------------------------------------------------------------- endings and titles
@@ -761,7 +827,7 @@ def endings(names):
         b += person(360, 1000, 300, SKIN[i % 5], HAIR[i % 5], accent, back=True)
         for _ in range(14):
             b += star(rng.uniform(40, 680), rng.uniform(60, 300), rng.uniform(6, 14), 4, PAPER, inner=0.3, opacity=0.8)
-        svg("endings", name, 720, 1280, b)
+        svg("endings", name, 600, 800, b, view=(0, 160, 720, 960))
     # The finale: the harbour at night, fireworks for a life lived.
     b = sky_bands(["#0f1220", "#151a2e", "#1d2340", "#262d4f"], 720, 1280)
     for (x, y, c) in [(180, 300, GOLD), (520, 220, CORAL), (400, 460, SKY), (120, 560, LEAF), (600, 520, PLUM)]:
@@ -772,7 +838,8 @@ def endings(names):
         b += circle(x, y, 10, PAPER)
     b += skyline(rng, 900, 420, 0, "#161a2b", lit=GOLD, windows=0.15)
     b += harbour(900, 720, 1280, "#1c2238", rng)
-    svg("endings", "finale", 720, 1280, b)
+    svg("endings", "finale", 600, 800, b, view=(0, 160, 720, 960))
+    svg("endings", "ending", 600, 800, b, view=(0, 160, 720, 960))  # before an ending's own picture is set
 
 
 def titles():
@@ -855,6 +922,7 @@ def main():
     bars()
     buttons()
     cells()
+    day_marks()
     patterns()
     battle_effects()
     endings(["ending_debt", "ending_burnout", "ending_fired", "ending_ceo", "ending_grandmaster", "ending_cafe",
@@ -865,7 +933,7 @@ def main():
             npc_portrait(npc[4:])
     titles()
     sponsor()
-    banners(STYLE_IDS)
+    banners(STYLE_IDS + ["s01"])
     print(f"{len(written)} images under {os.path.normpath(ROOT)}")
 
 

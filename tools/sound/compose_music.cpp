@@ -33,7 +33,14 @@ struct Part {
 
 struct Piece {
     const char* name;
-    int bpm;
+    // Either a tempo, or the exact length the whole piece must last (the tempo follows).
+    double bpm;
+    double seconds;
+    // The form is played this many times: as written, then in the variant voice, then (from four
+    // passes on) a break without the melody, and as written again at the end.
+    int passes;
+    int variantProgram;
+    int variantShift;    // semitones
     std::string chords;  // one chord a bar; "Am,G" splits a bar in halves
     int melodyProgram;
     int melodyVelocity;
@@ -108,8 +115,8 @@ struct Track {
         events.push_back({start, 1, {uint8_t(0x90 | channel), uint8_t(key), uint8_t(velocity)}});
         events.push_back({start + length, 0, {uint8_t(0x80 | channel), uint8_t(key), 0}});
     }
-    void Program(int channel, int program) {
-        events.push_back({0, -1, {uint8_t(0xC0 | channel), uint8_t(program)}});
+    void Program(int channel, int program, uint32_t tick = 0) {
+        events.push_back({tick, -1, {uint8_t(0xC0 | channel), uint8_t(program)}});
     }
     void Meta(uint32_t tick, uint8_t type, std::vector<uint8_t> data) {
         std::vector<uint8_t> bytes{0xFF, type, uint8_t(data.size())};
@@ -198,41 +205,61 @@ void Accompany(const Part& part, int channel, const std::vector<Chord>& chords, 
     }
 }
 
+// The whole piece's length in seconds, from its tempo event and its number of quarter notes.
+struct Timing {
+    uint32_t microsPerQuarter;
+    double seconds;
+};
+
+Timing TimingOf(const Piece& piece, int formSteps) {
+    const double quarters = formSteps * piece.passes / 4.0;
+    const auto micros = static_cast<uint32_t>(piece.seconds > 0 ? piece.seconds * 1e6 / quarters + 0.5
+                                                                : 60e6 / piece.bpm + 0.5);
+    return {micros, micros * quarters / 1e6};
+}
+
 bool Write(const Piece& piece, const std::filesystem::path& file, std::string& error) {
-    const auto chords = ParseChords(piece.chords);
-    int steps = 0;
-    for (const auto& c : chords) steps += c.steps;
-    const uint32_t end = steps * kTicksPerStep;
+    const auto form = ParseChords(piece.chords);
+    int formSteps = 0;
+    for (const auto& c : form) formSteps += c.steps;
+    std::vector<Chord> chords;
+    for (int p = 0; p < piece.passes; ++p) chords.insert(chords.end(), form.begin(), form.end());
+    const uint32_t formTicks = formSteps * kTicksPerStep, end = formTicks * piece.passes;
     std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(piece.name)));
 
     std::vector<Track> tracks(1);
-    const uint32_t tempo = 60000000 / piece.bpm;
+    const uint32_t tempo = TimingOf(piece, formSteps).microsPerQuarter;
     tracks[0].Meta(0, 0x51, {uint8_t(tempo >> 16), uint8_t(tempo >> 8), uint8_t(tempo)});
     tracks[0].Meta(0, 0x58, {4, 2, 24, 8});
     tracks[0].Meta(0, 0x03,
                    std::vector<uint8_t>(piece.name, piece.name + std::char_traits<char>::length(piece.name)));
 
     Track melody;
-    melody.Program(0, piece.melodyProgram);
-    std::istringstream notes(piece.melody);
-    uint32_t at = 0;
     std::uniform_int_distribution<int> human(-5, 5);
-    for (std::string token; notes >> token;) {
-        if (token == "|") continue;
-        const auto colon = token.find(':');
-        if (colon == std::string::npos) return error = "bad melody token '" + token + "'", false;
-        const uint32_t length = std::stoi(token.substr(colon + 1)) * kTicksPerStep;
-        const std::string note = token.substr(0, colon);
-        // Notes on the beat a little louder, so the line breathes.
-        const int accent = at % kTicksPerQuarter == 0 ? 8 : 0;
-        if (note != "r")
-            melody.Note(0, NoteNumber(note), piece.melodyVelocity + accent + human(rng), at, length - 30);
-        at += length;
+    for (int pass = 0; pass < piece.passes; ++pass) {
+        const bool last = pass == piece.passes - 1, variant = pass == 1 && !last;
+        if (pass == 2 && !last) continue;  // the break
+        melody.Program(0, variant ? piece.variantProgram : piece.melodyProgram, pass * formTicks);
+        std::istringstream notes(piece.melody);
+        uint32_t at = 0;
+        for (std::string token; notes >> token;) {
+            if (token == "|") continue;
+            const auto colon = token.find(':');
+            if (colon == std::string::npos) return error = "bad melody token '" + token + "'", false;
+            const uint32_t length = std::stoi(token.substr(colon + 1)) * kTicksPerStep;
+            const std::string note = token.substr(0, colon);
+            // Notes on the beat a little louder, so the line breathes.
+            const int accent = at % kTicksPerQuarter == 0 ? 8 : 0;
+            if (note != "r")
+                melody.Note(0, NoteNumber(note) + (variant ? piece.variantShift : 0),
+                            piece.melodyVelocity + accent + human(rng), pass * formTicks + at, length - 30);
+            at += length;
+        }
+        if (at != formTicks)
+            return error = "the melody lasts " + std::to_string(at / kTicksPerStep) +
+                           " sixteenths, the chords " + std::to_string(formSteps),
+                   false;
     }
-    if (at != end)
-        return error = "the melody lasts " + std::to_string(at / kTicksPerStep) + " sixteenths, the chords " +
-                       std::to_string(steps),
-               false;
     tracks.push_back(std::move(melody));
 
     int channel = 1;
@@ -280,6 +307,9 @@ enum Program {
     Koto = 107,
     Taiko = 116,
     Piano = 0,
+    Clarinet = 71,
+    Shamisen = 106,
+    FrenchHorn = 60,
 };
 enum Drum {
     Kick = 36,
@@ -297,7 +327,11 @@ enum Drum {
 std::vector<Piece> Pieces() {
     return {
         {"normal1",
-         100,
+         0,
+         150,
+         4,
+         Flute,
+         0,
          "C Am F G C Am Dm G F G Em Am Dm G C C",
          Vibraphone,
          92,
@@ -312,7 +346,11 @@ std::vector<Piece> Pieces() {
           {Part::Drum, 0, 0, 62, "....x.......x...", SideStick},
           {Part::Drum, 0, 0, 48, "x.o.x.o.x.o.x.o.", ClosedHat}}},
         {"normal2",
-         84,
+         0,
+         150,
+         3,
+         Clarinet,
+         -12,
          "F Dm Bb C F Am Bb C Dm Am Bb F Gm C F C",
          Flute,
          88,
@@ -326,6 +364,10 @@ std::vector<Piece> Pieces() {
           {Part::Drum, 0, 0, 40, "x.o.x.o.x.o.x.oo", Shaker}}},
         {"field",
          112,
+         0,
+         2,
+         Koto,
+         0,
          "Dm C Bb C Dm F G A Dm C Bb Am Gm A Dm Dm",
          Shakuhachi,
          94,
@@ -341,7 +383,11 @@ std::vector<Piece> Pieces() {
           {Part::Drum, 0, 0, 58, "x.....x.....x...", LowBongo},
           {Part::Drum, 0, 0, 42, "xoxoxoxoxoxoxoxo", Shaker}}},
         {"battle1",
-         150,
+         0,
+         90,
+         4,
+         Shamisen,
+         0,
          "Am Am F G Am Am F E Dm Am F G Dm E Am E",
          Violin,
          104,
@@ -359,7 +405,11 @@ std::vector<Piece> Pieces() {
           {Part::Drum, 0, 0, 60, "x.x.x.x.x.x.x.x.", ClosedHat},
           {Part::Drum, 0, 0, 90, "x...............................................................", Crash}}},
         {"battle2",
-         138,
+         0,
+         90,
+         3,
+         FrenchHorn,
+         -12,
          "Em C D B Em C Am B C D Em Em Am B Em B",
          BrassSection,
          100,
@@ -401,10 +451,12 @@ int main(int argc, char** argv) {
         }
         int steps = 0;
         for (const auto& chord : ParseChords(piece.chords)) steps += chord.steps;
-        const double seconds = steps / 4 * 60.0 / piece.bpm;
-        std::printf("[%d/%zu] %s: %d bpm, %.1f s\n", ++done, pieces.size(), file.c_str(), piece.bpm, seconds);
+        const Timing timing = TimingOf(piece, steps);
+        const double seconds = timing.seconds;
+        std::printf("[%d/%zu] %s: %.1f bpm, %d passes, %.1f s\n", ++done, pieces.size(), file.c_str(),
+                    60e6 / timing.microsPerQuarter, piece.passes, seconds);
         char entry[96];
-        std::snprintf(entry, sizeof entry, "%s\n  \"%s\": %.4f", done > 1 ? "," : "", piece.name, seconds);
+        std::snprintf(entry, sizeof entry, "%s\n  \"%s\": %.6f", done > 1 ? "," : "", piece.name, seconds);
         lengths << entry;
     }
     lengths << "\n}\n";

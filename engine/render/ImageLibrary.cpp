@@ -26,6 +26,7 @@ void ImageLibrary::Clear() {
     for (auto& [key, cached] : textures_)
         if (cached.texture) SDL_DestroyTexture(cached.texture);
     textures_.clear();
+    byBaseName_.reset();
 }
 
 bool ImageLibrary::IsSafeName(const std::string& name) {
@@ -69,9 +70,14 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
     }
     SDL_Surface* surface = nullptr;
     std::error_code ec;
-    const auto svg = root_ / (name + ".svg");
-    const auto png = root_ / (name + ".png");
-    if (std::filesystem::is_regular_file(svg, ec)) {
+    auto svg = root_ / (name + ".svg");
+    auto png = root_ / (name + ".png");
+    // A plain name ("opening01", "137") is found in whichever art folder holds it.
+    if (name.find('/') == std::string::npos && !std::filesystem::is_regular_file(svg, ec) &&
+        !std::filesystem::is_regular_file(png, ec)) {
+        if (auto found = ByBaseName().find(name); found != ByBaseName().end()) svg = png = found->second;
+    }
+    if (svg.extension() == ".svg" && std::filesystem::is_regular_file(svg, ec)) {
         if (SDL_RWops* rw = SDL_RWFromFile(svg.c_str(), "rb")) {
             surface = IMG_LoadSizedSVG_RW(rw, width, height);
             SDL_RWclose(rw);
@@ -96,6 +102,23 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
+}
+
+const std::map<std::string, std::filesystem::path>& ImageLibrary::ByBaseName() {
+    if (!byBaseName_) {
+        byBaseName_.emplace();
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            const auto& path = it->path();
+            if (!it->is_regular_file(ec) || (path.extension() != ".svg" && path.extension() != ".png"))
+                continue;
+            auto [entry, added] = byBaseName_->emplace(path.stem().string(), path);
+            if (!added && entry->second.extension() == ".png" && path.extension() == ".svg")
+                entry->second = path;
+        }
+    }
+    return *byBaseName_;
 }
 
 void ImageLibrary::Evict() {

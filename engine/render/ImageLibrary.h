@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -12,7 +13,8 @@ typedef struct SDL_Texture SDL_Texture;
 
 namespace engine::render {
 
-// Images by name: "demo/star" is <art>/demo/star.svg, else <art>/demo/star.png.
+// Images by name: "demo/star" is <art>/demo/star.svg, else <art>/demo/star.png;
+// a name without a folder ("opening01") is also found in any folder below <art>.
 // An SVG is rasterised once per drawn size and kept; a PNG is loaded once and
 // scaled when drawn. Names come from layouts and content, so only plain
 // relative names are looked up (no "..", no absolute paths).
@@ -36,12 +38,15 @@ private:
     };
     SDL_Texture* Load(const std::string& name, int width, int height, bool& scalable);
     void Evict();
+    // Every image under the art folder by its file name without extension.
+    const std::map<std::string, std::filesystem::path>& ByBaseName();
 
     SDL_Renderer* renderer_;
     std::filesystem::path root_;
     std::map<std::tuple<std::string, int, int>, Cached> textures_;
     std::set<std::string> pngs_;     // names whose one texture serves every size
     std::set<std::string> missing_;  // reported once
+    std::optional<std::map<std::string, std::filesystem::path>> byBaseName_;
     uint64_t uses_ = 0;
 };
 

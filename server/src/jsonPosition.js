@@ -1,7 +1,7 @@
 'use strict';
 // Checks JSON text without building it, finding where it first goes wrong (JSON.parse of
 // Node 20 does not always say) and where chosen top-level members are. Iterative, so deep
-// nesting is no danger, and several times faster than JSON.parse on a large save.
+// nesting is no danger, and about twice as fast as JSON.parse on a large save.
 
 const SCALAR = /-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?|true|false|null/y;
 const HEX4 = /[0-9a-fA-F]{4}/y;

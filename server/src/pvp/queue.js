@@ -102,7 +102,7 @@ class RedisQueue {
     return null;
   }
 
-  // Back at the front, with the holder and age it had.
+  // Back at the front, held where it was; it counts as having waited the local wait.
   async putBack(entry) {
     const since = entry.since || '0';
     await this.client.multi()

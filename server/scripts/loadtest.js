@@ -203,6 +203,13 @@ async function main() {
     process.exit(1);
   }, opt.timeout * 1000);
   const workers = new Workers(opt.workers);
+  // Each measurement says when it starts and what it measured when it ends.
+  const measure = async (measured, server, total, job, servers, unit) => {
+    process.stdout.write(`${measured} [${server}]: preparing ${total} ${unit.startsWith('uploads') ? 'clients' : 'pairs'} and running\n`);
+    const r = await workers.run(total, job, servers);
+    record(measured, server, r, unit);
+    return r;
+  };
   const saves = Array.from({ length: 5 }, (_, slot) => saveText(slot, slot + 1));
   const uploadJob = (servers) => (first, count) => ({ kind: 'uploads', servers: servers.map((s) => s.url), first, count, saves, perClient: opt.uploads });
   const pairJob = (servers, matchmaking, across = false) => (first, count) => ({ kind: 'turns', servers: servers.map((s) => s.url), first, count, matchmaking, across, turns: opt.turns });
@@ -222,13 +229,13 @@ async function main() {
     for (let round = 0; round < opt.rounds; round++) {
       for (const [name, root] of variants) {
         const game = await startGame(root);
-        if (wants('uploads')) record('save uploads, 1 process, SQLite', name, await workers.run(opt.clients, uploadJob([game]), [game]), 'uploads/s');
-        if (wants('turns')) record('PvP turn round trips, 1 process', name, await workers.run(opt.pairs, pairJob([game], true), [game]), 'round trips/s');
+        if (wants('uploads')) await measure('save uploads, 1 process, SQLite', name, opt.clients, uploadJob([game]), [game], 'uploads/s');
+        if (wants('turns')) await measure('PvP turn round trips, 1 process', name, opt.pairs, pairJob([game], true), [game], 'round trips/s');
         await game.stop();
       }
       if (wants('turns')) {
         const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), []);
-        record('PvP turn round trips, 1 process', 'bare socket.io relay', await workers.run(opt.pairs, pairJob([echo], false), [echo]), 'round trips/s');
+        await measure('PvP turn round trips, 1 process', 'bare socket.io relay', opt.pairs, pairJob([echo], false), [echo], 'round trips/s');
         await echo.stop();
       }
     }
@@ -252,8 +259,9 @@ async function main() {
           const group = { ...env, ...extra, TAMARIND_REDIS_PREFIX: `load-${process.pid}-${name}-${n}${across ? '-x' : ''}` };
           for (let k = 0; k < n; k++) servers.push(await startGame(root, group));
           const label = `${n} process${n > 1 ? 'es' : ''}`;
-          if (wants('uploads') && !across) record(`save uploads, ${label}, PostgreSQL`, name, await workers.run(opt.clients, uploadJob(servers), servers), 'uploads/s');
+          if (wants('uploads') && !across) await measure(`save uploads, ${label}, PostgreSQL`, name, opt.clients, uploadJob(servers), servers, 'uploads/s');
           if (wants('turns')) {
+            process.stdout.write(`PvP turn round trips, ${label}${across ? ', every pair across processes' : ''} [${name}]: preparing ${opt.pairs} pairs and running\n`);
             const r = await workers.run(opt.pairs, pairJob(servers, true, across), servers);
             record(`PvP turn round trips, ${label}, Redis${n > 1 ? `, ${r.local} of ${opt.pairs} pairs on one process` : ''}`, name, r, 'round trips/s');
           }

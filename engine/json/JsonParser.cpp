@@ -147,7 +147,10 @@ NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limit
     // recursive parser is the faster one, and the depth cap bounds its stack.
     constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
     constexpr size_t kDeepestRecursion = 1024;
-    std::string buffer(text);
+    // The SSE2 scans load 16 aligned bytes, up to 15 past the text's end: keep them inside the buffer.
+    std::string buffer;
+    buffer.reserve(text.size() + 16);
+    buffer.assign(text);
     rapidjson::InsituStringStream stream(buffer.data());
     TreeBuilder builder(limits.maxDepth);
     rapidjson::Reader reader;

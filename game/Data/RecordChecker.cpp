@@ -139,7 +139,7 @@ void RecordChecker::Record(const std::string& dataset, const NodePtr& record) {
         Integer(record, "experienceGrowth", 0, kAny);
         Bool(record, "inborn");
     } else if (dataset == "characters" || dataset == "npcs") {
-        PlayerRecord(dataset, record, dataset == "npcs");
+        PlayerRecord(record, dataset == "npcs");
     } else if (dataset == "endings") {
         Text(record, "name");
         Text(record, "spriteName");
@@ -182,7 +182,7 @@ void RecordChecker::Record(const std::string& dataset, const NodePtr& record) {
             Text(record, "name");
             Bool(record, "notForSale");
         }
-        Levels(dataset, record, false);
+        Levels(record, false);
         rules.Variables(record);
         rules.Operations(ContentSet::Member(record, "operations"), "operations", record);
         std::string level = dataset + "." + id + ".level";
@@ -190,7 +190,7 @@ void RecordChecker::Record(const std::string& dataset, const NodePtr& record) {
             Report("operations", "never add to " + level + ": every step would buy the first level again");
     } else if (dataset == "contests") {
         Text(record, "name");
-        Levels(dataset, record, true);
+        Levels(record, true);
         ownRules();
         for (const char* list : {"operations", "levelOperations", "maxLevelOperations"})
             rules.Operations(ContentSet::Member(record, list), list, record);
@@ -261,7 +261,7 @@ void RecordChecker::Incident(const std::string& dataset, const NodePtr& record) 
     }
 }
 
-void RecordChecker::PlayerRecord(const std::string& dataset, const NodePtr& record, bool npc) {
+void RecordChecker::PlayerRecord(const NodePtr& record, bool npc) {
     const int highest = content_.HighestPosition();
     const auto& table = Player::PropertyTableOfPlayer();
     for (const std::string& key : record->Keys()) {
@@ -292,8 +292,8 @@ void RecordChecker::PlayerRecord(const std::string& dataset, const NodePtr& reco
     if (ContentSet::IsInteger(explode) && stored >= 1 && stored <= 119)
         Report("explodeBase", explode + " lies in 1…119, where the formula reads it negative (stored − 120)");
     Text(record, "name");
-    Techniques(dataset, record, "styles");
-    Techniques(dataset, record, "spells");
+    Techniques(record, "styles");
+    Techniques(record, "spells");
     if (npc) {
         if (!ContentSet::IsTrue(ContentSet::Text(record, "isNPC")))
             Report("isNPC", "an opponent needs isNPC true");
@@ -308,8 +308,7 @@ void RecordChecker::PlayerRecord(const std::string& dataset, const NodePtr& reco
         Report("spells", "a character starts with a spell");
 }
 
-void RecordChecker::Techniques(const std::string& dataset, const NodePtr& record, const std::string& group) {
-    (void)dataset;
+void RecordChecker::Techniques(const NodePtr& record, const std::string& group) {
     NodePtr entries = ContentSet::Member(record, group);
     if (!entries || !entries->IsObject()) return;
     int strikes = 0;
@@ -363,8 +362,7 @@ void RecordChecker::Technique(const std::string& dataset, const NodePtr& record,
     rules.BattleOperations(ContentSet::Member(record, "routines"), "routines", record, true, spell);
 }
 
-void RecordChecker::Levels(const std::string& dataset, const NodePtr& record, bool contest) {
-    (void)dataset;
+void RecordChecker::Levels(const NodePtr& record, bool contest) {
     NodePtr levels = ContentSet::Member(record, "levels");
     if (!levels || !levels->IsArray() || levels->Count() == 0) {
         Report("levels", "needs at least one level (without, it counts as finished at level 0)");

@@ -22,10 +22,10 @@ public:
 private:
     void Record(const std::string& dataset, const NodePtr& record);
     void Incident(const std::string& dataset, const NodePtr& record);
-    void PlayerRecord(const std::string& dataset, const NodePtr& record, bool npc);
-    void Techniques(const std::string& dataset, const NodePtr& record, const std::string& group);
+    void PlayerRecord(const NodePtr& record, bool npc);
+    void Techniques(const NodePtr& record, const std::string& group);
     void Technique(const std::string& dataset, const NodePtr& record, bool spell);
-    void Levels(const std::string& dataset, const NodePtr& record, bool contest);
+    void Levels(const NodePtr& record, bool contest);
 
     // Key checks; `required` reports a missing key too, `within` is the path of
     // `record` inside the checked record (empty: the record itself).

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Random.h"
+#include "game/Battle/FighterTechniques.h"
 #include "game/Controller/GameController.h"
+#include "game/Data/BattleOperation.h"
 #include "game/Data/BookCollection.h"
 #include "game/Data/ChapterCollection.h"
 #include "game/Data/CharacterCollection.h"
@@ -28,6 +31,7 @@
 #include "game/Data/RuleDataError.h"
 #include "game/Data/SpellCollection.h"
 #include "game/Data/StyleCollection.h"
+#include "game/Data/ViewList.h"
 
 namespace {
 
@@ -163,6 +167,54 @@ TEST_F(ShippedContentTest, OpponentsCanFightAndTechniquesDescribeEveryLevel) {
         for (int level = 1; level <= spell.maxLevel(); ++level)
             EXPECT_EQ(spell.GetFunctionText(level).find('$'), std::string::npos)
                 << spell.id() << " " << level;
+}
+
+// Every style fired and every spell cast by a fighter who owns them all,
+// through the battle's own technique code, against the strongest opponent:
+// no data error, and every style that strikes takes health.
+TEST_F(ShippedContentTest, EveryTechniqueFiresThroughTheBattleWithoutADataError) {
+    BattleOperation::diagnostics = false;
+    Player attacker(NewCareers().front().jsonNode->Clone());
+    std::string styles = "{";
+    for (const Style& style : GameController::styles->collection)
+        styles += (styles.size() > 1 ? "," : "") +
+                  ("\"" + style.id() + "\":{\"id\":\"" + style.id() +
+                   "\",\"level\":\"3\",\"selected\":\"true\",\"strike\":\"false\"}");
+    attacker.jsonNode->Set("styles", engine::json::Parse(styles + "}"));
+    attacker.ResetSelectedStyles();
+    ASSERT_EQ(attacker.selectedStyles.size(), GameController::styles->collection.size());
+    const Player* strongest = GameController::npcs->GetNpcById("11047");
+    ASSERT_NE(strongest, nullptr);
+    Player defender(strongest->jsonNode->Clone());
+    FighterTechniques techniques;
+    techniques.Build(attacker);
+    for (size_t slot = 0; slot < attacker.selectedStyles.size(); ++slot) {
+        const Style& style = attacker.selectedStyles[slot];
+        defender.SetHealth(defender.healthMax());
+        attacker.explodeCurrent = 100;
+        const int before = defender.health();
+        techniques.RunStyle(attacker, defender, style, static_cast<int>(slot), [] {});
+        techniques.RunStyleRoutine(attacker, defender, [] {});
+        bool strikes = false;
+        for (const auto& operation : ViewsOf<BattleOperation>(style, "operations"))
+            strikes = strikes || (operation.propertyKey() == "health" && operation.target() != "self");
+        if (strikes) {
+            EXPECT_LT(defender.health(), before) << style.id();
+        }
+    }
+    for (const Spell& spell : GameController::spells->collection) {
+        Player caster(attacker.jsonNode->Clone());
+        caster.jsonNode->Set("spells", engine::json::Parse("{\"" + spell.id() + "\":{\"id\":\"" + spell.id() +
+                                                           "\",\"level\":\"2\",\"selected\":\"true\"}}"));
+        caster.ResetSelectedSpell();
+        ASSERT_TRUE(caster.selectedSpell.has_value()) << spell.id();
+        caster.SetHealth(1);  // low health opens the spells that heal
+        FighterTechniques casting;
+        casting.Build(caster);
+        casting.RunSpell(caster, defender, [] {});
+    }
+    BattleOperation::diagnostics = true;
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ bool PreferenceStore::HasKey(const std::string& key) const {
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
     auto v = impl_->Read(key);
-    return v && v->first == kText ? v->second : defaultValue;
+    return v && v->first == kText ? std::move(v->second) : defaultValue;
 }
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {

@@ -2,13 +2,16 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "engine/audio/MixerAudio.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/resources/Resources.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/RealClock.h"
+#include "engine/ui/Button.h"
 #include "game/Controller/MainController.h"
 
 namespace Tamarind::App {
@@ -21,8 +24,10 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
     engine::Audio::SetCurrent(nullptr);
-    view_.reset();
+    // The controllers hold nodes of the view's stage: they go first.
     gameController_.reset();
+    mainController_.reset();
+    view_.reset();
     engine::HttpClient::SetCurrent(nullptr);
     http_.reset();
 }
@@ -48,14 +53,87 @@ void GameApp::SetUpEngine() {
     engine::PreferenceStore::SetCurrent(
         std::make_shared<engine::PreferenceStore>(dataDir / engine::PreferenceStore::kFileName));
     engine::Log::Info("Preferences: {}", (dataDir / engine::PreferenceStore::kFileName).string());
+    Controller::MainController::deviceUniqueIdentifier = DeviceId(dataDir);
+}
+
+// The platform's identifier of this device: made once and kept beside the
+// preference store, not in it, so that wiping the store keeps it.
+std::string GameApp::DeviceId(const std::filesystem::path& dataDir) {
+    const auto file = dataDir / "device-id";
+    if (auto text = engine::ReadFile(file)) {
+        std::string id = *text;
+        while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+        if (!id.empty()) return id;
+    }
+    std::random_device source;
+    std::string id;
+    for (int i = 0; i < 4; ++i) id += fmt::format("{:08x}", source());
+    std::error_code error;
+    std::filesystem::create_directories(dataDir, error);
+    std::ofstream out(file);
+    out << id << "\n";
+    if (!out)
+        engine::Log::Error("Cannot keep the device id in {}; it changes with every start", file.string());
+    return id;
 }
 
 void GameApp::StartUp() {
+    using Controller::MainController;
+    auto& main = *mainController_;
+    if (!options_.demo) main.Attach(view_->stage().root());
+    if (view_->gamePanel()) main.objGamePanel = view_->gamePanel();
+    main.setTimeScale = [this](double scale) { view_->SetTimeScale(scale); };
+
     gameController_ = std::make_unique<Controller::GameController>();
-    gameController_->loading.changed = [this] {
+    Controller::GameController::hostOverride = options_.contentHost;
+    Controller::GameController::wsUrlOverride = options_.socketUrl;
+    auto& game = *gameController_;
+    if (view_->gamePanel()) game.AttachScreen(*view_->gamePanel());
+    game.loading.changed = [this] {
         view_->ShowLoading(gameController_->loading.maskVisible, gameController_->loading.progressText);
     };
-    gameController_->StartInitGameData();
+    game.enableMainMenu = [this] {
+        mainController_->OnEnable();
+        if (!menuReadyLogged_) {
+            menuReadyLogged_ = true;
+            engine::Log::Info("Main menu interactive after {:.1f} ms", menuClock_.Lap() * 1000);
+        }
+    };
+    game.enterMainMenu = [this] { mainController_->EnterMainMenu(); };
+    game.quitApplication = [this] { view_->Quit(); };
+    // The back key and focus belong to the day cycle while a game runs.
+    view_->stage().onBack.Connect([this] {
+        if (gameController_->running()) gameController_->OnBack();
+    });
+    view_->stage().onAppFocus.Connect([this](bool focused) {
+        if (gameController_->running()) gameController_->OnAppFocus(focused);
+    });
+    game.uploadSave = [this](const Data::Player&, const std::string& text) { mainController_->Upload(text); };
+    if (auto* settings =
+            view_->gamePanel() ? view_->gamePanel()->FindAs<engine::ui::Button>("TopBar/Setting") : nullptr)
+        settings->onClick = [this] { mainController_->StartSetting(true); };
+
+    main.dayCycle.init = [this](Data::Player player, bool endless) {
+        gameController_->profileName = mainController_->profile.name();
+        gameController_->Init(std::make_shared<Data::Player>(std::move(player)), endless);
+    };
+    main.dayCycle.exitGame = [this] {
+        gameController_->SetDisableMask(false);
+        gameController_->ExitGame();
+    };
+    main.dayCycle.reloadGameData = [this] { gameController_->StartInitGameData(); };
+    main.dayCycle.clearPlayer = [this] {
+        if (gameController_->player) gameController_->ExitGame();
+    };
+    main.dayCycle.setNoticeSpeed = [this](float speed) { gameController_->noticeHelper.speedRatio = speed; };
+
+    view_->RegisterRecord("player", [this]() -> std::optional<std::string> {
+        if (!gameController_->player) return std::nullopt;
+        return gameController_->player->ToString();
+    });
+    view_->RegisterRecord(
+        "profile", [this]() -> std::optional<std::string> { return mainController_->profile.ToString(); });
+    game.StartInitGameData();
 }
 
 template <typename Done>
@@ -81,7 +159,11 @@ void GameApp::LogLoadedContent(double seconds) const {
 
 int GameApp::Run() {
     engine::RealClock startClock;
+    menuClock_ = engine::RealClock();
     SetUpEngine();
+    // The menu controller comes first: the profile and the migration of old
+    // preference keys before anything else reads them.
+    mainController_ = std::make_unique<Controller::MainController>();
     view_ = std::make_unique<GameView>(options_, runtime_);
     std::string error;
     if (!view_->Open(error)) {
@@ -96,12 +178,16 @@ int GameApp::Run() {
     if (!gameController_->dataLoaded) return 130;     // interrupted during start-up
     LogLoadedContent(startClock.Lap());
     if (options_.exitAfterLoad) return 0;
+    view_->newGame = [this](Data::Player player) {
+        Controller::MainController::isLoggedIn = true;
+        mainController_->StartGame(std::move(player), false);
+    };
     if (!view_->ContentReady(error)) {
         engine::Log::Error("{}", error);
         return 1;
     }
 
-    engine::Log::Info("Running; stop with Ctrl+C");
+    engine::Log::Info(options_.headless ? "Running headless" : "Running; close the window to quit");
     RunFramesUntil([] { return false; });
     return view_->exitCode();
 }

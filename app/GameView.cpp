@@ -8,12 +8,13 @@
 
 #include "app/DemoScreen.h"
 #include "app/GameWindow.h"
-#include "app/TitleScreen.h"
 #include "engine/log/Log.h"
 #include "engine/render/Canvas.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/LayoutLibrary.h"
 #include "game/Controller/GameController.h"
+#include "game/Controller/MainController.h"
 #include "game/Helper/LayoutComponents.h"
 
 namespace Tamarind::App {
@@ -22,6 +23,13 @@ namespace {
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr double kLongestFrame = 0.1;  // a stalled window (dragged, suspended) does not jump the clock
 constexpr int kIdleMilliseconds = 16;
+constexpr double kLongestRestWait = 30;  // game seconds a screenshot waits for the screen to come to rest
+
+bool Animating(const engine::ui::Node& root) {
+    for (const auto* tween : root.TweensInTree())
+        if (tween->playing()) return true;
+    return false;
+}
 
 std::optional<std::string> ReadScript(const std::string& file, std::string& error) {
     if (file == "-")
@@ -38,7 +46,6 @@ GameView::GameView(const Options& options, std::shared_ptr<engine::Runtime> runt
 GameView::~GameView() {
     driver_.reset();
     demo_.reset();
-    title_.reset();
     stage_.root().ClearChildren();
     offscreen_.reset();
     window_.reset();
@@ -62,34 +69,47 @@ bool GameView::Open(std::string& error) {
                           "layouts");  // problems are logged; the rest loads
 
     stage_.AttachTo(*runtime_);
-    std::string titleError;
-    title_ = TitleScreen::Show(stage_, titleError);
-    if (!title_) engine::Log::Error("{}", titleError);  // the game still runs, on a plain screen
+    if (!options_.demo) BuildScene();  // the demo is the toolkit's own screen, not the game's
     if (!options_.headless) {
         window_ = GameWindow::Open(stage_, error);
-        if (!window_) {
-            error += " (run with --headless where there is no display)";
-            return false;
-        }
+        if (!window_) return false;
     }
     return true;
 }
 
+void GameView::BuildScene() {
+    auto& layouts = engine::ui::LayoutLibrary::Current();
+    // Back to front: the game under the menu and its screens, the settings
+    // over both (they open inside a game too), the overlays on top.
+    std::vector<std::string> names{"game"};
+    for (const auto& name : Controller::MainController::ScreenLayouts()) names.push_back(name);
+    for (const auto& name : names) {
+        std::shared_ptr<engine::ui::Node> screen = layouts.Has(name) ? layouts.Instantiate(name) : nullptr;
+        if (!screen && name == "game") {
+            // The day screen's layout may be missing; the menu still needs a game panel to hide.
+            screen = std::make_shared<engine::ui::Node>("Game");
+            screen->stretch = true;
+        }
+        if (!screen) {
+            engine::Log::Error("the layout \"{}\" is not loaded (assets/layouts/{}.json)", name, name);
+            continue;
+        }
+        if (name == "game") gamePanel_ = screen.get();
+        stage_.root().AddChild(std::move(screen));
+    }
+}
+
 void GameView::ShowLoading(bool maskVisible, const std::string& progressText) {
-    if (title_) title_->ShowLoading(maskVisible, progressText);
+    engine::ui::Node* mask = stage_.root().Find("LoadingMask");
+    if (!mask) return;
+    mask->SetShown(maskVisible);
+    if (auto* label = mask->FindAs<engine::ui::Label>("Progress")) label->SetText(progressText);
 }
 
 bool GameView::ContentReady(std::string& error) {
     ready_ = true;
-    if (title_) {
-        size_t records = 0;
-        const auto summary = Controller::GameController::ContentSummary();
-        for (const auto& entry : summary) records += entry.records;
-        title_->ShowReady(
-            fmt::format("已載入 {} 個資料集，共 {} 項內容。主選單製作中。", summary.size(), records));
-    }
+    readyAt_ = runtime_->Now();
     if (options_.demo) {
-        title_.reset();
         demo_ = DemoScreen::Show(stage_, error);
         if (!demo_) return false;
         RegisterRecord("player",
@@ -97,6 +117,7 @@ bool GameView::ContentReady(std::string& error) {
         RegisterRecord("vitals",
                        [this]() -> std::optional<std::string> { return demo_->vitals()->ToString(); });
     }
+    if (options_.newGame > 0 && !StartNewGame(error)) return false;
     // Start the new screen's components now, so the script's first command finds them wired.
     stage_.Update(0);
     if (script_) {
@@ -116,14 +137,15 @@ bool GameView::ContentReady(std::string& error) {
 double GameView::FrameTime(double realSeconds, bool requestsInFlight) const {
     // Game time may only outrun real time while nothing waits on the network,
     // whose time-outs count game seconds.
-    if (options_.headless && driver_ && !requestsInFlight) return kHeadlessStep;
-    return std::min(std::max(realSeconds, 0.0), kLongestFrame);
+    if (options_.headless && (driver_ || !options_.screenshot.empty()) && !requestsInFlight)
+        return kHeadlessStep * timeScale_;
+    return std::min(std::max(realSeconds, 0.0), kLongestFrame) * timeScale_;
 }
 
 int GameView::IdleMilliseconds() const {
     if (window_)
         return window_->canvas().vsync() ? 0 : kIdleMilliseconds;  // presenting may wait for the display
-    return options_.headless && driver_ ? 0 : kIdleMilliseconds;
+    return options_.headless && (driver_ || !options_.screenshot.empty()) ? 0 : kIdleMilliseconds;
 }
 
 void GameView::BeforeFrame(double dt) {
@@ -148,6 +170,11 @@ void GameView::AfterFrame() {
     if (window_) window_->Render();
     const bool scriptDone = !driver_ || driver_->state() == engine::automation::ScriptDriver::State::Finished;
     if (ready_ && scriptDone && !options_.screenshot.empty() && !finished_) {
+        // Without a script, the picture is of the screen at rest: its opening animations done.
+        if (!driver_ && Animating(stage_.root())) {
+            if (runtime_->Now() - readyAt_ < kLongestRestWait) return;
+            engine::Log::Info("screenshot: still animating after {:.0f} s; taken anyway", kLongestRestWait);
+        }
         std::string error;
         if (Screenshot(options_.screenshot, error)) {
             engine::Log::Info("screenshot written to {}", options_.screenshot);
@@ -175,6 +202,23 @@ bool GameView::Screenshot(const std::string& file, std::string& error) {
     }
     offscreen_->Render(stage_);
     return offscreen_->SavePng(file, error);
+}
+
+bool GameView::StartNewGame(std::string& error) {
+    using Controller::GameController;
+    const auto& characters = GameController::characters;
+    const size_t count = characters ? characters->collection.size() : 0;
+    if (!newGame || static_cast<size_t>(options_.newGame) > count) {
+        error = fmt::format("--new-game {}: the content has {} characters", options_.newGame, count);
+        return false;
+    }
+    if (!engine::ui::LayoutLibrary::Current().Has("game")) {
+        error = "--new-game: no layout 'game' in assets/layouts";
+        return false;
+    }
+    if (auto* sponsor = stage_.root().Find("Sponsor")) sponsor->Hide();
+    newGame(Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], 1));
+    return true;
 }
 
 void GameView::Finish(int code) {

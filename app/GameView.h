@@ -10,20 +10,21 @@
 #include "engine/automation/ScriptDriver.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Stage.h"
+#include "game/Data/Player.h"
 
 namespace engine::render {
 class Canvas;
 }
 
+
 namespace Tamarind::App {
 
 class DemoScreen;
 class GameWindow;
-class TitleScreen;
 
-// The screen side of the game: the stage on the runtime's frames, the window
-// (or none when headless), the layouts, the automation script, the demo and
-// screenshots. The frame loop asks it for each frame's time and calls it
+// The screen side of the game: the stage on the runtime's frames with every
+// screen's layout, the window (or none when headless), the automation
+// script, the demo and screenshots. The frame loop asks it for each frame's time and calls it
 // before and after each frame.
 class GameView {
 public:
@@ -35,7 +36,7 @@ public:
     // Loads the layouts and the script, opens the window unless headless.
     // False with `error` when the run cannot go on (no window, a bad script).
     bool Open(std::string& error);
-    // The loading mask and its progress text, on the title screen.
+    // The loading mask ("LoadingMask") and its progress text.
     void ShowLoading(bool maskVisible, const std::string& progressText);
     // The content is loaded: shows the demo when asked and starts the script.
     bool ContentReady(std::string& error);
@@ -54,13 +55,25 @@ public:
     int exitCode() const { return exitCode_; }
 
     engine::ui::Stage& stage() { return stage_; }
+    // The day screen's root (the "game" layout, or an empty "Game" node when it is missing).
+    engine::ui::Node* gamePanel() const { return gamePanel_; }
+    // Game time per real second: 0 stops the game while another screen covers it.
+    void SetTimeScale(double scale) { timeScale_ = scale; }
+    // Ends the run after this frame (the game's quit).
+    void Quit() { Finish(0); }
+    // Starts a career past the menu (--new-game); set by the app before ContentReady.
+    std::function<void(Data::Player)> newGame;
     // Records that `dump record NAME` can show; `json` answers the record's text, or nothing.
     void RegisterRecord(const std::string& name, std::function<std::optional<std::string>()> json);
     // Writes a PNG of the current frame (headless: drawn offscreen).
     bool Screenshot(const std::string& file, std::string& error);
 
 private:
+    // Puts every screen's layout on the stage, back to front.
+    void BuildScene();
     void Finish(int code);
+    // --new-game: the game screen with a new career of that character.
+    bool StartNewGame(std::string& error);
 
     Options options_;
     std::shared_ptr<engine::Runtime> runtime_;
@@ -69,10 +82,12 @@ private:
     std::unique_ptr<engine::render::Canvas> offscreen_;
     std::optional<engine::automation::Script> script_;
     std::unique_ptr<engine::automation::ScriptDriver> driver_;
-    std::unique_ptr<TitleScreen> title_;
+    engine::ui::Node* gamePanel_ = nullptr;
+    double timeScale_ = 1;
     std::shared_ptr<DemoScreen> demo_;
     std::map<std::string, std::function<std::optional<std::string>()>> records_;
     bool ready_ = false;
+    double readyAt_ = 0;  // game time the content was ready
     bool finished_ = false;
     int exitCode_ = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/log/Log.h"
 #include "engine/ui/Stage.h"
 
@@ -9,9 +12,33 @@ namespace Tamarind::App {
 
 using engine::ui::Vec2;
 
+namespace {
+constexpr const char* kHeadlessHint = "; run with --headless where there is no display";
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::string("\"") + value + "\"" : "unset";
+}
+
+// SDL falls back to drivers that show nothing when no display can be opened.
+bool ShowsNothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+}  // namespace
+
 std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("video: ") + SDL_GetError();
+        error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
+        return nullptr;
+    }
+    // Asked for by name (SDL_VIDEODRIVER), an invisible driver is meant; found by itself, it means no
+    // display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (ShowsNothing(driver) && !std::getenv("SDL_VIDEODRIVER")) {
+        error = "cannot open a window: no display could be reached (DISPLAY is " +
+                EnvironmentValue("DISPLAY") + ", WAYLAND_DISPLAY is " + EnvironmentValue("WAYLAND_DISPLAY") +
+                ")" + kHeadlessHint;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     std::unique_ptr<GameWindow> window(new GameWindow(stage));
@@ -20,7 +47,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::stri
                                        static_cast<int>(canvas.x * 0.6f), static_cast<int>(canvas.y * 0.6f),
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window->window_) {
-        error = std::string("window: ") + SDL_GetError();
+        error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
         return nullptr;
     }
     window->canvas_ = engine::render::Canvas::ForWindow(window->window_, canvas,

@@ -21,7 +21,8 @@ namespace Tamarind::App {
 class GameWindow {
 public:
     ~GameWindow();
-    // Nothing, with `error` set, when no window can be made (no display).
+    // Nothing, with `error` naming the cause, when no window can be made (no display:
+    // SDL found only a driver that shows nothing, unless SDL_VIDEODRIVER asked for it).
     static std::unique_ptr<GameWindow> Open(engine::ui::Stage& stage, std::string& error);
 
     // Handles every pending event; false once the window was closed.

@@ -1,11 +1,20 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <functional>
 
 namespace Tamarind::App {
 
 namespace {
+
+// A server address: http or https, ending with "/" so that request paths append to it.
+std::string ServerAddress(const std::string& source, const std::string& value, std::string& out) {
+    if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+        return source + " needs an http:// or https:// address, not \"" + value + "\"";
+    out = value.back() == '/' ? value : value + "/";
+    return {};
+}
 
 struct Option {
     const char* name;
@@ -59,6 +68,20 @@ const std::vector<Option>& Table() {
              o.screenshot = v;
              return std::string();
          }},
+        {"--content-host", "URL",
+         "fetch content from URL instead of the configured host (also TAMARIND_CONTENT_HOST)",
+         [](Options& o, const std::string& v) { return ServerAddress("--content-host", v, o.contentHost); }},
+        {"--socket-url", "URL",
+         "connect the PvP socket to URL instead of the configured one (also TAMARIND_SOCKET_URL)",
+         [](Options& o, const std::string& v) { return ServerAddress("--socket-url", v, o.socketUrl); }},
+        {"--new-game", "N", "start a new career at once with character N of the content (from 1)",
+         [](Options& o, const std::string& v) {
+             const int n = std::atoi(v.c_str());
+             if (n < 1 || std::to_string(n) != v)
+                 return std::string("--new-game needs a character number from 1");
+             o.newGame = n;
+             return std::string();
+         }},
         {"--help", nullptr, "show this help",
          [](Options& o, const std::string&) {
              o.help = true;
@@ -98,6 +121,15 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
             return std::nullopt;
         }
         if (std::string e = option->apply(options, value); !e.empty()) {
+            error = e;
+            return std::nullopt;
+        }
+    }
+    for (auto [variable, field] : {std::pair{"TAMARIND_CONTENT_HOST", &Options::contentHost},
+                                   std::pair{"TAMARIND_SOCKET_URL", &Options::socketUrl}}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value || !(options.*field).empty()) continue;
+        if (std::string e = ServerAddress(variable, value, options.*field); !e.empty()) {
             error = e;
             return std::nullopt;
         }

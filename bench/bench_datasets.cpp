@@ -1,16 +1,26 @@
-// Loading datasets: our JSON tree and collections beside RapidJSON's raw
-// parse of the same bytes, and typed reads by dotted path.
+// Loading datasets: our JSON tree and collections beside RapidJSON on the
+// same bytes (its SAX reader with default flags and a handler that does
+// nothing, and its Document), the heap the tree holds, serialisation, and
+// typed reads by dotted path.
 //
-//   build/default/bench/bench_datasets
+//   taskset -c 2 build/default/bench/bench_datasets
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/SyntheticContent.h"
 #include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -19,37 +29,58 @@
 #include "game/Data/IncidentCollection.h"
 #include "game/Data/Model.h"
 
+// Heap blocks are counted while `countHeap` is set, so a benchmark can report
+// what a built tree holds without slowing the timed runs.
+namespace {
+std::atomic<bool> countHeap{false};
+std::atomic<int64_t> heapBytes{0};
+
+void* Counted(void* p) {
+    if (!p) throw std::bad_alloc();
+    if (countHeap) heapBytes += static_cast<int64_t>(malloc_usable_size(p));
+    return p;
+}
+void Uncounted(void* p) {
+    if (p && countHeap) heapBytes -= static_cast<int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(size_t n) {
+    return Counted(std::malloc(n ? n : 1));
+}
+void* operator new[](size_t n) {
+    return Counted(std::malloc(n ? n : 1));
+}
+void* operator new(size_t n, std::align_val_t a) {
+    return Counted(std::aligned_alloc(static_cast<size_t>(a),
+                                      (n + static_cast<size_t>(a) - 1) & ~(static_cast<size_t>(a) - 1)));
+}
+void operator delete(void* p) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p) noexcept {
+    Uncounted(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    Uncounted(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    Uncounted(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    Uncounted(p);
+}
+
 namespace {
 
 using Tamarind::Controller::GameController;
 
-// An incidents dataset shaped like the real content: Chinese texts, rule nodes
-// with variables and conditions, options with operations; every leaf a string.
-std::string SyntheticIncidents(int records) {
-    std::string out = "[";
-    for (int i = 0; i < records; ++i) {
-        if (i) out += ",";
-        out += fmt::format(
-            R"({{"id":"incident{0:04}","name":"第{0}次奇遇：陽光毒男在中環","weight":"{1}",)"
-            R"("description":"午飯時間，你在中環的茶餐廳遇見一位舊同學。他說最近轉了工，人工高了不少，問你有沒有興趣一起吃飯。",)"
-            R"("conditions":[{{"type":"greaterEqual","variable":{{"key":"mood"}},"value":"{2}"}},)"
-            R"({{"type":"less","variable":{{"key":"day"}},"value":"1800"}}],"options":[)",
-            i, 10 + i % 90, i % 100);
-        for (int o = 0; o < 3; ++o) {
-            if (o) out += ",";
-            out += fmt::format(
-                R"({{"text":"選項{0}：一起吃飯","result":"你們談得很開心。","operations":[)"
-                R"({{"type":"add","key":"cash","value":"{1}"}},{{"type":"add","key":"mood","value":"{2}"}},)"
-                R"({{"type":"set","key":"incidents.incident{3:04}.done","value":"True"}}]}})",
-                o, -120 * (o + 1), 5 - o * 4, i);
-        }
-        out += "]}";
-    }
-    return out + "]";
-}
-
 const std::string& Synthetic() {
-    static const std::string text = SyntheticIncidents(3000);
+    static const std::string text = bench::SyntheticIncidents(3000);
     return text;
 }
 
@@ -107,6 +138,7 @@ void BM_BuildCollections(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildCollections)->Unit(benchmark::kMicrosecond);
 
+// Parse, records, and freeing it all again (as a reload does).
 void BM_SyntheticTreeAndCollection(benchmark::State& state) {
     const auto& text = Synthetic();
     for (auto _ : state) {
@@ -114,9 +146,31 @@ void BM_SyntheticTreeAndCollection(benchmark::State& state) {
         benchmark::DoNotOptimize(collection.collection.size());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-    state.counters["records"] = 3000;
+    // What the tree and the records hold on the heap, in multiples of the text.
+    heapBytes = 0;
+    countHeap = true;
+    {
+        Tamarind::Data::IncidentCollection collection(engine::json::Parse(text));
+        state.counters["heap_MB"] = static_cast<double>(heapBytes) / 1e6;
+        state.counters["heap_per_text"] = static_cast<double>(heapBytes) / static_cast<double>(text.size());
+    }
+    countHeap = false;
+    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(BM_SyntheticTreeAndCollection)->Unit(benchmark::kMillisecond);
+
+// The baseline: RapidJSON's SAX reader, default flags, a handler that keeps nothing.
+void BM_SyntheticRapidJsonSaxNullHandler(benchmark::State& state) {
+    const auto& text = Synthetic();
+    for (auto _ : state) {
+        rapidjson::StringStream stream(text.c_str());
+        rapidjson::BaseReaderHandler<> handler;
+        rapidjson::Reader reader;
+        benchmark::DoNotOptimize(reader.Parse(stream, handler).IsError());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SyntheticRapidJsonSaxNullHandler)->Unit(benchmark::kMillisecond);
 
 void BM_SyntheticRapidJsonOnly(benchmark::State& state) {
     const auto& text = Synthetic();
@@ -128,6 +182,37 @@ void BM_SyntheticRapidJsonOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_SyntheticRapidJsonOnly)->Unit(benchmark::kMillisecond);
+
+// A save's serialisation, beside RapidJSON's writer of the same document.
+void BM_SerialiseTree(benchmark::State& state) {
+    static const auto tree = engine::json::Parse(Synthetic());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = tree->ToString();
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_SerialiseTree)->Unit(benchmark::kMillisecond);
+
+void BM_SerialiseRapidJsonWriter(benchmark::State& state) {
+    static const auto document = [] {
+        auto d = std::make_unique<rapidjson::Document>();
+        d->Parse(Synthetic().c_str());
+        return d;
+    }();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        document->Accept(writer);
+        bytes = buffer.GetSize();
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_SerialiseRapidJsonWriter)->Unit(benchmark::kMillisecond);
 
 void BM_TypedReadByDottedPath(benchmark::State& state) {
     static const Tamarind::Data::IncidentCollection incidents(engine::json::Parse(Synthetic()));

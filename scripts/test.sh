@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/bootstrap.sh
-jobs=$(nproc)
+. scripts/node-env.sh
+jobs=${TAMARIND_JOBS:-$(nproc)}  # parallel build and test jobs
 
 step() { printf '\n==== %s\n' "$*"; }
 

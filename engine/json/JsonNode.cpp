@@ -1,5 +1,11 @@
 #include "engine/json/JsonNode.h"
 
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+
+#include "engine/json/Document.h"
+
 namespace engine::json {
 
 namespace {
@@ -8,61 +14,138 @@ constexpr size_t kIndexThreshold = 16;
 const std::string kEmpty;
 }  // namespace
 
-NodePtr JsonNode::MakeObject() {
-    return std::make_shared<JsonNode>(Key{}, Kind::Object);
-}
-NodePtr JsonNode::MakeArray() {
-    return std::make_shared<JsonNode>(Key{}, Kind::Array);
+struct JsonNode::Index {
+    std::unordered_map<std::string_view, uint32_t> at;  // first member of each name
+};
+
+struct JsonNode::Placement {
+    NodePtr parent;
+    std::string key;
+    bool inArray;
+};
+
+JsonNode::JsonNode(Document* doc, Kind kind)
+    : tag_(reinterpret_cast<uintptr_t>(doc) | static_cast<uintptr_t>(kind)) {
+    if (kind == Kind::Leaf)
+        new (&text_) std::string();
+    else
+        members_ = {nullptr, 0, 0, nullptr, nullptr};
 }
 
+JsonNode::~JsonNode() {
+    if (kind() == Kind::Leaf) {
+        text_.~basic_string();
+        return;
+    }
+    if (OwnsMembers()) delete[] members_.data;
+    delete members_.index;
+    delete members_.placement;
+}
+
+NodePtr JsonNode::MakeObject() {
+    return Document::MakeSolo(Kind::Object);
+}
+NodePtr JsonNode::MakeArray() {
+    return Document::MakeSolo(Kind::Array);
+}
 NodePtr JsonNode::MakeLeaf(std::string text) {
-    auto node = std::make_shared<JsonNode>(Key{}, Kind::Leaf);
-    node->text_ = std::move(text);
-    return node;
+    return Document::MakeSolo(Kind::Leaf, std::move(text));
 }
 
 NodePtr JsonNode::MakeAbsent(NodePtr parent, std::string key, bool inArray) {
-    auto node = std::make_shared<JsonNode>(Key{}, Kind::Absent);
-    node->parent_ = std::move(parent);
-    node->parentKey_ = std::move(key);
-    node->parentIsArray_ = inArray;
+    NodePtr node = Document::MakeSolo(Kind::Absent);
+    node->members_.placement = new Placement{std::move(parent), std::move(key), inArray};
     return node;
 }
 
+NodePtr JsonNode::Share() const {
+    return NodePtr(doc()->shared_from_this(), const_cast<JsonNode*>(this));
+}
+
 const std::string& JsonNode::Value() const {
-    return kind_ == Kind::Leaf ? text_ : kEmpty;
+    return kind() == Kind::Leaf ? text_ : kEmpty;
 }
 
 size_t JsonNode::Count() const {
-    return (kind_ == Kind::Object || kind_ == Kind::Array) ? members_.size() : 0;
+    return (kind() == Kind::Object || kind() == Kind::Array) ? members_.size : 0;
 }
 
-long JsonNode::FindMember(std::string_view name) const {
-    if (!index_.empty()) {
-        auto it = index_.find(std::string(name));
-        return it == index_.end() ? -1 : static_cast<long>(it->second);
+long JsonNode::PositionOf(std::string_view name) const {
+    const uint32_t n = members_.size;
+    if (n >= kIndexThreshold) {
+        // The index is a cache of the members, built on the first look-up.
+        Index*& index = const_cast<JsonNode*>(this)->members_.index;
+        if (!index) {
+            index = new Index;
+            for (uint32_t i = 0; i < n; ++i) index->at.emplace(*members_.data[i].key, i);
+        }
+        auto it = index->at.find(name);
+        return it == index->at.end() ? -1 : static_cast<long>(it->second);
     }
-    for (size_t i = 0; i < members_.size(); ++i)
-        if (members_[i].first == name) return static_cast<long>(i);
+    for (uint32_t i = 0; i < n; ++i)
+        if (*members_.data[i].key == name) return static_cast<long>(i);
     return -1;
 }
 
-void JsonNode::RebuildIndex() {
-    index_.clear();
-    if (members_.size() < kIndexThreshold) return;
-    for (size_t i = 0; i < members_.size(); ++i) index_.emplace(members_[i].first, i);
+void JsonNode::DropIndex() {
+    delete members_.index;
+    members_.index = nullptr;
+}
+
+void JsonNode::Hold(JsonNode* node) {
+    if (node->doc() != doc()) doc()->Adopt(node->doc());
+}
+
+void JsonNode::Drop(JsonNode* node) {
+    if (node->doc() != doc()) doc()->Release(node->doc());
+}
+
+void JsonNode::Append(const std::string* key, JsonNode* node) {
+    auto& m = members_;
+    if (m.size == m.capacity) {
+        const uint32_t capacity = std::max<uint32_t>(4, m.capacity * 2);
+        auto* grown = new Member[capacity];
+        std::copy(m.data, m.data + m.size, grown);
+        if (OwnsMembers()) delete[] m.data;
+        m.data = grown;
+        m.capacity = capacity;
+        SetOwnsMembers();
+    }
+    m.data[m.size] = {key, node};
+    if (m.index) m.index->at.emplace(*key, m.size);
+    ++m.size;
+    Hold(node);
+}
+
+void JsonNode::Replace(size_t at, JsonNode* node) {
+    JsonNode* old = members_.data[at].node;
+    members_.data[at].node = node;
+    Hold(node);  // before the drop, so a document held by both stays alive
+    Drop(old);
+}
+
+const JsonNode* JsonNode::FindMember(std::string_view name) const {
+    if (kind() != Kind::Object) return nullptr;
+    const long at = PositionOf(name);
+    return at < 0 ? nullptr : members_.data[at].node;
+}
+
+const JsonNode* JsonNode::FindChild(long long index) const {
+    if (kind() != Kind::Object && kind() != Kind::Array) return nullptr;
+    if (index < 0 || static_cast<unsigned long long>(index) >= members_.size) return nullptr;
+    return members_.data[index].node;
 }
 
 NodePtr JsonNode::Get(std::string_view name) {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Object: {
-            long at = FindMember(name);
-            if (at >= 0) return members_[static_cast<size_t>(at)].second;
-            return MakeAbsent(shared_from_this(), std::string(name), false);
+            long at = PositionOf(name);
+            if (at >= 0) return members_.data[at].node->Share();
+            return MakeAbsent(Share(), std::string(name), false);
         }
         case Kind::Array:
         case Kind::Absent:
-            return MakeAbsent(shared_from_this(), std::string(name), kind_ == Kind::Array);
+            return MakeAbsent(Share(), std::string(name), kind() == Kind::Array);
         case Kind::Leaf:
             return nullptr;
     }
@@ -70,17 +153,17 @@ NodePtr JsonNode::Get(std::string_view name) {
 }
 
 NodePtr JsonNode::At(long long index) {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Array:
-            if (index >= 0 && static_cast<unsigned long long>(index) < members_.size())
-                return members_[static_cast<size_t>(index)].second;
-            return MakeAbsent(shared_from_this(), std::string(), true);
+            if (index >= 0 && static_cast<unsigned long long>(index) < members_.size)
+                return members_.data[index].node->Share();
+            return MakeAbsent(Share(), std::string(), true);
         case Kind::Object:
-            if (index >= 0 && static_cast<unsigned long long>(index) < members_.size())
-                return members_[static_cast<size_t>(index)].second;
+            if (index >= 0 && static_cast<unsigned long long>(index) < members_.size)
+                return members_.data[index].node->Share();
             return nullptr;
         case Kind::Absent:
-            return MakeAbsent(shared_from_this(), std::to_string(index), false);
+            return MakeAbsent(Share(), std::to_string(index), false);
         case Kind::Leaf:
             return nullptr;
     }
@@ -88,31 +171,27 @@ NodePtr JsonNode::At(long long index) {
 }
 
 void JsonNode::Materialize(Kind kind) {
-    kind_ = kind;
-    NodePtr parent = std::move(parent_);
-    parent_.reset();
-    if (!parent) return;
-    NodePtr self = shared_from_this();
-    if (parentIsArray_ || parent->kind_ == Kind::Array)
+    std::unique_ptr<Placement> placement(members_.placement);
+    members_.placement = nullptr;
+    SetKind(kind);
+    if (!placement || !placement->parent) return;
+    NodePtr parent = std::move(placement->parent);
+    NodePtr self = Share();
+    if (placement->inArray || parent->kind() == Kind::Array)
         parent->Add(self);
     else
-        parent->Set(parentKey_, self);
+        parent->Set(placement->key, self);
 }
 
 void JsonNode::Set(std::string_view name, NodePtr value) {
     if (!value) return;
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Object: {
-            long at = FindMember(name);
-            if (at >= 0) {
-                members_[static_cast<size_t>(at)].second = std::move(value);
-            } else {
-                members_.emplace_back(std::string(name), std::move(value));
-                if (!index_.empty())
-                    index_.emplace(members_.back().first, members_.size() - 1);
-                else if (members_.size() >= kIndexThreshold)
-                    RebuildIndex();
-            }
+            long at = PositionOf(name);
+            if (at >= 0)
+                Replace(static_cast<size_t>(at), value.get());
+            else
+                Append(doc()->Intern(name), value.get());
             return;
         }
         case Kind::Array:
@@ -129,49 +208,53 @@ void JsonNode::Set(std::string_view name, NodePtr value) {
 
 void JsonNode::Add(NodePtr value) {
     if (!value) return;
-    if (kind_ == Kind::Absent) Materialize(Kind::Array);
-    if (kind_ == Kind::Array) {
-        members_.emplace_back(std::string(), std::move(value));
-    } else if (kind_ == Kind::Object) {
-        // An object gains an unnamed member, as the document model allows.
-        members_.emplace_back(std::string(), std::move(value));
-        RebuildIndex();
-    }
+    if (kind() == Kind::Absent) Materialize(Kind::Array);
+    // An object gains an unnamed member, as the document model allows.
+    if (kind() == Kind::Array || kind() == Kind::Object) Append(&kEmpty, value.get());
 }
 
 bool JsonNode::Remove(std::string_view name) {
-    if (kind_ != Kind::Object) return false;
-    long at = FindMember(name);
+    if (kind() != Kind::Object) return false;
+    long at = PositionOf(name);
     if (at < 0) return false;
-    members_.erase(members_.begin() + at);
-    RebuildIndex();
+    JsonNode* removed = members_.data[at].node;
+    std::copy(members_.data + at + 1, members_.data + members_.size, members_.data + at);
+    --members_.size;
+    DropIndex();
+    Drop(removed);
     return true;
 }
 
 std::vector<NodePtr> JsonNode::Children() const {
     std::vector<NodePtr> out;
-    out.reserve(members_.size());
-    for (const auto& m : members_) out.push_back(m.second);
+    if (kind() != Kind::Object && kind() != Kind::Array) return out;
+    out.reserve(members_.size);
+    for (uint32_t i = 0; i < members_.size; ++i) out.push_back(members_.data[i].node->Share());
     return out;
 }
 
 std::vector<std::string> JsonNode::Keys() const {
     std::vector<std::string> out;
-    if (kind_ != Kind::Object) return out;
-    out.reserve(members_.size());
-    for (const auto& m : members_) out.push_back(m.first);
+    if (kind() != Kind::Object) return out;
+    out.reserve(members_.size);
+    for (uint32_t i = 0; i < members_.size; ++i) out.push_back(*members_.data[i].key);
     return out;
 }
 
 std::string JsonNode::KeyAt(size_t index) const {
-    if (kind_ != Kind::Object || index >= members_.size()) return {};
-    return members_[index].first;
+    if (kind() != Kind::Object || index >= members_.size) return {};
+    return *members_.data[index].key;
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
-    for (unsigned char c : text) {
+    size_t run = 0;  // start of the characters not yet copied
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -195,40 +278,33 @@ void AppendQuoted(std::string& out, std::string_view text) {
                 out += "\\t";
                 break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 0xF]);
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
+                out += "\\u00";
+                out.push_back(kHex[c >> 4]);
+                out.push_back(kHex[c & 0xF]);
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out.push_back('"');
 }
 
 void JsonNode::AppendTo(std::string& out) const {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Object: {
             out.push_back('{');
-            bool first = true;
-            for (const auto& [key, value] : members_) {
-                if (!first) out += ", ";
-                first = false;
-                AppendQuoted(out, key);
+            for (uint32_t i = 0; i < members_.size; ++i) {
+                if (i) out += ", ";
+                AppendQuoted(out, *members_.data[i].key);
                 out.push_back(':');
-                value->AppendTo(out);
+                members_.data[i].node->AppendTo(out);
             }
             out.push_back('}');
             return;
         }
         case Kind::Array: {
             out += "[ ";
-            bool first = true;
-            for (const auto& m : members_) {
-                if (!first) out += ", ";
-                first = false;
-                m.second->AppendTo(out);
+            for (uint32_t i = 0; i < members_.size; ++i) {
+                if (i) out += ", ";
+                members_.data[i].node->AppendTo(out);
             }
             out += " ]";
             return;
@@ -248,22 +324,25 @@ std::string JsonNode::ToString() const {
     return out;
 }
 
+JsonNode* JsonNode::CopyInto(Document& doc) const {
+    if (kind() == Kind::Leaf || kind() == Kind::Absent) return doc.NewLeaf(Value());
+    JsonNode* copy = doc.NewNode(kind());
+    const uint32_t n = members_.size;
+    if (n == 0) return copy;
+    Member* members = doc.NewMembers(n);
+    for (uint32_t i = 0; i < n; ++i)
+        members[i] = {kind() == Kind::Object ? doc.Intern(*members_.data[i].key) : &kEmpty,
+                      members_.data[i].node->CopyInto(doc)};
+    copy->members_.data = members;
+    copy->members_.size = copy->members_.capacity = n;
+    return copy;
+}
+
 NodePtr JsonNode::Clone() const {
-    switch (kind_) {
-        case Kind::Leaf:
-            return MakeLeaf(text_);
-        case Kind::Absent:
-            return MakeLeaf(std::string());
-        case Kind::Object:
-        case Kind::Array: {
-            auto copy = std::make_shared<JsonNode>(Key{}, kind_);
-            copy->members_.reserve(members_.size());
-            for (const auto& [key, value] : members_) copy->members_.emplace_back(key, value->Clone());
-            copy->RebuildIndex();
-            return copy;
-        }
-    }
-    return nullptr;
+    if (kind() == Kind::Leaf || kind() == Kind::Absent) return MakeLeaf(Value());
+    auto doc = std::make_shared<Document>();
+    JsonNode* copy = CopyInto(*doc);
+    return NodePtr(std::move(doc), copy);
 }
 
 }  // namespace engine::json

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,25 +19,37 @@ using NodePtr = std::shared_ptr<JsonNode>;
 // yields an absent placeholder that creates itself in its parent when a member
 // is assigned into it; a step that cannot continue at all (a member of a leaf,
 // a position beyond an object's members) yields nullptr ("nothing").
-class JsonNode : public std::enable_shared_from_this<JsonNode> {
-    // Only the factories make nodes; the key lets them use make_shared (one allocation).
-    struct Key {
-        explicit Key() = default;
-    };
+class Document;
+class DocumentBuilder;
 
+// A node of a JSON document. Nodes are shared, never copied: every view that
+// wraps a node sees the writes made through any other.
+//
+// Lookups never throw. A missing member (or an out-of-range array position)
+// yields an absent placeholder that creates itself in its parent when a member
+// is assigned into it; a step that cannot continue at all (a member of a leaf,
+// a position beyond an object's members) yields nullptr ("nothing").
+//
+// A parsed document keeps all its nodes in one arena: a pointer to any of them
+// keeps the whole document alive, and a node set into another document keeps
+// its own document alive for as long as it is a member there.
+class JsonNode {
 public:
-    enum class Kind { Object, Array, Leaf, Absent };
-    JsonNode(Key, Kind kind) : kind_(kind) {}
+    enum class Kind : unsigned char { Object, Array, Leaf, Absent };
+
+    JsonNode(const JsonNode&) = delete;
+    JsonNode& operator=(const JsonNode&) = delete;
+    ~JsonNode();
 
     static NodePtr MakeObject();
     static NodePtr MakeArray();
     static NodePtr MakeLeaf(std::string text);
 
-    Kind kind() const { return kind_; }
-    bool IsObject() const { return kind_ == Kind::Object; }
-    bool IsArray() const { return kind_ == Kind::Array; }
-    bool IsLeaf() const { return kind_ == Kind::Leaf; }
-    bool IsAbsent() const { return kind_ == Kind::Absent; }
+    Kind kind() const { return static_cast<Kind>(tag_ & kKindBits); }
+    bool IsObject() const { return kind() == Kind::Object; }
+    bool IsArray() const { return kind() == Kind::Array; }
+    bool IsLeaf() const { return kind() == Kind::Leaf; }
+    bool IsAbsent() const { return kind() == Kind::Absent; }
 
     // The text of a leaf; empty for objects, arrays and placeholders.
     const std::string& Value() const;
@@ -52,6 +64,12 @@ public:
     // placeholders answer a placeholder when out of range; objects and leaves
     // answer nothing.
     NodePtr At(long long index);
+
+    // Read-only steps that make nothing, for walks that only read: the member
+    // of an object by name, or the child of an object or array by position;
+    // nullptr when there is none (or the node has no children).
+    const JsonNode* FindMember(std::string_view name) const;
+    const JsonNode* FindChild(long long index) const;
 
     // Stores under a member name: objects replace or add the member, arrays
     // append, placeholders become an object in their parent first. A leaf
@@ -77,22 +95,49 @@ public:
     NodePtr Clone() const;
 
 private:
-    static NodePtr MakeAbsent(NodePtr parent, std::string key, bool inArray);
+    friend class Document;
+    friend class DocumentBuilder;
 
+    struct Member {
+        const std::string* key;  // interned in the container's document; never null
+        JsonNode* node;
+    };
+    struct Index;
+    struct Placement;  // where a placeholder would go
+
+    JsonNode(Document* doc, Kind kind);
+
+    NodePtr Share() const;
+    static NodePtr MakeAbsent(NodePtr parent, std::string key, bool inArray);
     // Turns a placeholder into a real node of the given kind inside its parent.
     void Materialize(Kind kind);
-    long FindMember(std::string_view name) const;
-    void RebuildIndex();
+    long PositionOf(std::string_view name) const;
+    void Append(const std::string* key, JsonNode* node);
+    void Replace(size_t at, JsonNode* node);
+    void Hold(JsonNode* node);
+    void Drop(JsonNode* node);
+    void DropIndex();
+    JsonNode* CopyInto(Document& doc) const;
 
-    Kind kind_;
-    std::string text_;                                      // leaf value
-    std::vector<std::pair<std::string, NodePtr>> members_;  // objects (ordered); arrays use .second only
-    std::unordered_map<std::string, size_t> index_;         // name -> position, for large objects only
+    // The document's address with the kind and the ownership of the member
+    // array in its low bits: a parsed document holds hundreds of thousands of nodes.
+    static constexpr uintptr_t kKindBits = 3, kOwnsMembersBit = 4, kTagBits = 7;
+    Document* doc() const { return reinterpret_cast<Document*>(tag_ & ~kTagBits); }
+    void SetKind(Kind kind) { tag_ = (tag_ & ~kKindBits) | static_cast<uintptr_t>(kind); }
+    bool OwnsMembers() const { return (tag_ & kOwnsMembersBit) != 0; }
+    void SetOwnsMembers() { tag_ |= kOwnsMembersBit; }
 
-    // Placeholders remember where they would go.
-    NodePtr parent_;
-    std::string parentKey_;
-    bool parentIsArray_ = false;
+    uintptr_t tag_;
+    union {
+        std::string text_;  // leaves
+        struct {
+            Member* data;
+            uint32_t size;
+            uint32_t capacity;
+            Index* index;          // objects with many members, built on first lookup
+            Placement* placement;  // placeholders
+        } members_;
+    };
 };
 
 // Appends text as a quoted JSON string, escaping only what JSON requires.

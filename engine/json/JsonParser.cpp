@@ -1,68 +1,104 @@
 #include "engine/json/JsonParser.h"
 
+// Every x86-64 processor has SSE2: the parser scans strings and spaces 16 bytes at a time.
+#if defined(__x86_64__) || defined(_M_X64)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include <vector>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/json/DocumentBuilder.h"
 
 namespace engine::json {
 
 namespace {
 
-// Builds our tree from the parser's events.
+// Feeds the parser's events to the document builder, capping the depth.
 class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
 public:
     explicit TreeBuilder(size_t maxDepth) : maxDepth_(maxDepth) {}
 
     bool Null() { return Leaf("null"); }
     bool Bool(bool b) { return Leaf(b ? "true" : "false"); }
-    bool RawNumber(const char* str, rapidjson::SizeType length, bool) {
-        return Leaf(std::string(str, length));
-    }
-    bool String(const char* str, rapidjson::SizeType length, bool) { return Leaf(std::string(str, length)); }
+    bool RawNumber(const char* str, rapidjson::SizeType length, bool) { return Leaf({str, length}); }
+    bool String(const char* str, rapidjson::SizeType length, bool) { return Leaf({str, length}); }
     bool Key(const char* str, rapidjson::SizeType length, bool) {
-        key_.assign(str, length);
+        builder.Key({str, length});
         return true;
     }
-    bool StartObject() { return Open(JsonNode::MakeObject()); }
+    bool StartObject() { return Open(JsonNode::Kind::Object); }
     bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool StartArray() { return Open(JsonNode::MakeArray()); }
+    bool StartArray() { return Open(JsonNode::Kind::Array); }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
-    NodePtr root;
+    DocumentBuilder builder;
     bool depthExceeded = false;
 
 private:
-    bool Attach(const NodePtr& node) {
-        if (stack_.empty()) {
-            root = node;
-        } else if (stack_.back()->IsArray()) {
-            stack_.back()->Add(node);
-        } else {
-            stack_.back()->Set(key_, node);
-        }
+    bool Leaf(std::string_view text) {
+        builder.Leaf(text);
         return true;
     }
-    bool Leaf(std::string text) { return Attach(JsonNode::MakeLeaf(std::move(text))); }
-    bool Open(const NodePtr& node) {
-        if (stack_.size() >= maxDepth_) {
+    bool Open(JsonNode::Kind kind) {
+        if (builder.Depth() >= maxDepth_) {
             depthExceeded = true;
             return false;
         }
-        Attach(node);
-        stack_.push_back(node);
+        builder.Open(kind);
         return true;
     }
     bool Close() {
-        stack_.pop_back();
+        builder.Close();
         return true;
     }
 
     size_t maxDepth_;
-    std::vector<NodePtr> stack_;
-    std::string key_;
 };
+
+// The offset of the first byte that is not well-formed UTF-8 (no overlong
+// forms, no surrogates, nothing above U+10FFFF), or npos. Runs of ASCII are
+// skipped eight bytes at a time.
+size_t FirstInvalidUtf8(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) lo = 0xA0;  // overlong
+            if (c == 0xED) hi = 0x9F;  // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) lo = 0x90;  // overlong
+            if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+        }
+        bool ok = length > 0 && i + length <= n && s[i + 1] >= lo && s[i + 1] <= hi;
+        for (size_t k = 2; ok && k < length; ++k) ok = (s[i + k] & 0xC0) == 0x80;
+        if (!ok) return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
 
 // 1-based line and column (in UTF-8 characters) of a byte offset.
 void Locate(std::string_view text, size_t offset, ParseError& error) {
@@ -101,13 +137,25 @@ NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limit
         err.message = "unexpected NUL byte";
         return nullptr;
     }
-    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag |
-                                rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
-    rapidjson::MemoryStream stream(text.data(), text.size());
+    // Checked here at memory speed rather than character by character in the parser.
+    if (size_t bad = FirstInvalidUtf8(text); bad != std::string_view::npos) {
+        Locate(text, bad, err);
+        err.message = "invalid UTF-8 byte";
+        return nullptr;
+    }
+    // Parsed in place in a copy (strings are unescaped where they stand); the
+    // recursive parser is the faster one, and the depth cap bounds its stack.
+    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
+    constexpr size_t kDeepestRecursion = 1024;
+    std::string buffer(text);
+    rapidjson::InsituStringStream stream(buffer.data());
     TreeBuilder builder(limits.maxDepth);
     rapidjson::Reader reader;
-    rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
-    if (result) return builder.root;
+    rapidjson::ParseResult result =
+        limits.maxDepth <= kDeepestRecursion
+            ? reader.Parse<kFlags>(stream, builder)
+            : reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(stream, builder);
+    if (result) return builder.builder.Finish();
 
     Locate(text, result.Offset(), err);
     if (builder.depthExceeded)

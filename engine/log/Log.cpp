@@ -3,65 +3,52 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <atomic>
+#include "engine/log/RingBufferSink.h"
 
 namespace engine {
 
 namespace {
-struct Ring {
-    std::mutex mutex;
-    std::deque<Log::Line> lines;
-};
-Ring& TheRing() {
-    static Ring ring;
-    return ring;
-}
-std::atomic<bool> gEcho{true};
-
-spdlog::logger& Logger() {
-    static std::shared_ptr<spdlog::logger> logger = [] {
-        auto l = spdlog::stderr_color_mt("tamarind");
-        l->set_pattern("[%H:%M:%S.%e] [%l] %v");
-        return l;
-    }();
-    return *logger;
-}
-
-void Push(Log::Level level, std::string text) {
-    if (gEcho.load()) {
-        if (level == Log::Level::Error)
-            Logger().error("{}", text);
-        else
-            Logger().info("{}", text);
+struct Sinks {
+    std::shared_ptr<spdlog::sinks::stderr_color_sink_mt> console =
+        std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    std::shared_ptr<RingBufferSink> ring = std::make_shared<RingBufferSink>(Log::Capacity());
+    std::shared_ptr<spdlog::logger> logger;
+    Sinks() {
+        console->set_pattern("[%H:%M:%S.%e] [%l] %v");
+        logger = std::make_shared<spdlog::logger>("tamarind", spdlog::sinks_init_list{console, ring});
+        logger->set_level(spdlog::level::info);
     }
-    Ring& ring = TheRing();
-    std::lock_guard lock(ring.mutex);
-    ring.lines.push_back({level, std::move(text)});
-    while (ring.lines.size() > Log::Capacity()) ring.lines.pop_front();
+};
+Sinks& TheSinks() {
+    static Sinks sinks;
+    return sinks;
 }
 }  // namespace
 
 void Log::Info(std::string text) {
-    Push(Level::Info, std::move(text));
+    TheSinks().logger->info("{}", text);
 }
 void Log::Error(std::string text) {
-    Push(Level::Error, std::move(text));
+    TheSinks().logger->error("{}", text);
 }
 
 std::vector<Log::Line> Log::Recent() {
-    Ring& ring = TheRing();
-    std::lock_guard lock(ring.mutex);
-    return {ring.lines.begin(), ring.lines.end()};
+    std::vector<Line> out;
+    for (auto& entry : TheSinks().ring->Lines())
+        out.push_back({entry.error ? Level::Error : Level::Info, std::move(entry.text)});
+    return out;
 }
 
 void Log::ClearRecent() {
-    Ring& ring = TheRing();
-    std::lock_guard lock(ring.mutex);
-    ring.lines.clear();
+    TheSinks().ring->Clear();
+}
+
+uint64_t Log::RecentVersion() {
+    return TheSinks().ring->Version();
 }
 
 void Log::SetEcho(bool echo) {
-    gEcho.store(echo);
+    TheSinks().console->set_level(echo ? spdlog::level::trace : spdlog::level::off);
 }
 
 }  // namespace engine

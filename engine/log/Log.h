@@ -3,16 +3,15 @@
 #include <fmt/format.h>
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-// The two log levels the game uses. Lines go to spdlog (stderr) and to a ring
-// buffer that the on-screen log viewer and tests read.
+// The two log levels the game uses. Lines go through spdlog to stderr and to
+// a ring-buffer sink that the on-screen log viewer and tests read.
 class Log {
 public:
     enum class Level { Info, Error };
@@ -36,6 +35,8 @@ public:
     static std::vector<Line> Recent();
     static size_t Capacity() { return 500; }
     static void ClearRecent();
+    // Changes whenever a line is logged or the lines are cleared.
+    static uint64_t RecentVersion();
     // Silences stderr output (tests keep it quiet; the ring buffer still fills).
     static void SetEcho(bool echo);
 };

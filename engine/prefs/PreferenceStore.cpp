@@ -24,13 +24,14 @@ struct PreferenceStore::Impl {
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* has = nullptr;
     bool inTransaction = false;
 
     ~Impl() { Close(); }
 
     void Close() {
-        for (auto* s : {get, put, del}) sqlite3_finalize(s);
-        get = put = del = nullptr;
+        for (auto* s : {get, put, del, has}) sqlite3_finalize(s);
+        get = put = del = has = nullptr;
         if (db) {
             if (inTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(db);
@@ -76,7 +77,8 @@ struct PreferenceStore::Impl {
                  SQLITE_OK &&
              sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
                                 &put, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK;
+             sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &has, nullptr) == SQLITE_OK;
         if (!ok) {
             if (error.empty()) error = sqlite3_errmsg(db);
             Close();
@@ -104,6 +106,16 @@ struct PreferenceStore::Impl {
         }
         sqlite3_reset(get);
         return result;
+    }
+
+    // Like Read, without fetching the value (a cached dataset is megabytes).
+    bool Exists(const std::string& key) const {
+        if (!db) return false;
+        sqlite3_reset(has);
+        sqlite3_bind_text(has, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(has) == SQLITE_ROW;
+        sqlite3_reset(has);
+        return found;
     }
 
     void Write(const std::string& key, int type, const std::string& value) {
@@ -170,7 +182,7 @@ std::filesystem::path PreferenceStore::DefaultDataDir() {
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const {
-    return impl_->Read(key).has_value();
+    return impl_->Exists(key);
 }
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {

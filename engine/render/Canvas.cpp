@@ -21,8 +21,11 @@ Uint8 Byte(float v) {
 }  // namespace
 
 Canvas::Assets Canvas::DefaultAssets() {
-    const auto assets = engine::Resources::AssetsRoot();
-    return {FontLibrary::FaceFromConfig(assets / "fonts" / "fonts.json"), assets / "art"};
+    const auto root = engine::Resources::AssetsRoot();
+    Assets assets;
+    assets.artRoot = root / "art";
+    if (auto face = FontLibrary::Find(root / "fonts" / "fonts.json", assets.fontError)) assets.font = *face;
+    return assets;
 }
 
 std::unique_ptr<Canvas> Canvas::Offscreen(Vec2 size, const Assets& assets, std::string& error) {
@@ -67,6 +70,10 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
 }
 
 bool Canvas::Setup(const Assets& assets, std::string& error) {
+    if (assets.font.file.empty()) {
+        error = assets.fontError.empty() ? "no font to draw text with" : assets.fontError;
+        return false;
+    }
     if (!SdlSubsystems::EnsureText(error)) return false;
     fonts_ = std::make_unique<FontLibrary>(assets.font);
     images_ = std::make_unique<ImageLibrary>(renderer_, assets.artRoot);

@@ -29,10 +29,12 @@ namespace engine::render {
 class Canvas {
 public:
     struct Assets {
-        FontLibrary::Face font = FontLibrary::DefaultFace();
+        FontLibrary::Face font;  // no file: no font covers the game's text, said by fontError
+        std::string fontError;
         std::filesystem::path artRoot;
     };
-    // The assets of the installed game: assets/fonts/fonts.json and assets/art.
+    // The assets of the installed game: the font assets/fonts/fonts.json prefers or
+    // fontconfig finds, and assets/art.
     static Assets DefaultAssets();
 
     static std::unique_ptr<Canvas> Offscreen(engine::ui::Vec2 size, const Assets& assets, std::string& error);

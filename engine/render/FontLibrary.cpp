@@ -7,6 +7,7 @@
 #include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
 #include "engine/render/SdlSubsystems.h"
+#include "engine/render/SystemFonts.h"
 #include "engine/resources/Resources.h"
 
 namespace engine::render {
@@ -25,29 +26,54 @@ FontLibrary::~FontLibrary() {
         if (font) TTF_CloseFont(font);
 }
 
-FontLibrary::Face FontLibrary::DefaultFace() {
-    return {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 3};
-}
-
-FontLibrary::Face FontLibrary::FaceFromConfig(const std::filesystem::path& configFile) {
+namespace {
+// The face a configuration file names; nothing (logged) when the file is missing or bad.
+std::optional<FontLibrary::Face> ConfiguredFace(const std::filesystem::path& configFile) {
+    std::error_code ec;
+    if (!std::filesystem::exists(configFile, ec)) {
+        engine::Log::Info("fonts: no {}; asking fontconfig", configFile.string());
+        return std::nullopt;
+    }
     auto text = engine::ReadFile(configFile);
     if (!text) {
-        engine::Log::Error("fonts: {} cannot be read; using the built-in default", configFile.string());
-        return DefaultFace();
+        engine::Log::Error("fonts: {} cannot be read; asking fontconfig", configFile.string());
+        return std::nullopt;
     }
     engine::json::ParseError error;
     auto root = engine::json::Parse(*text, &error);
     auto entry = root ? root->Get("default") : nullptr;
     if (!entry || !entry->IsObject() || entry->Get("file")->Value().empty()) {
-        engine::Log::Error("fonts: {}: {}; using the built-in default", configFile.string(),
+        engine::Log::Error("fonts: {}: {}; asking fontconfig", configFile.string(),
                            root ? "needs \"default\": {\"file\": ..., \"faceIndex\": n}" : error.ToString());
-        return DefaultFace();
+        return std::nullopt;
     }
-    Face face;
+    FontLibrary::Face face;
     face.file = entry->Get("file")->Value();
     if (face.file.is_relative()) face.file = configFile.parent_path() / face.file;
     const std::string index = entry->Get("faceIndex")->Value();
     face.faceIndex = index.empty() ? 0 : std::strtol(index.c_str(), nullptr, 10);
+    return face;
+}
+}  // namespace
+
+std::optional<FontLibrary::Face> FontLibrary::Find(const std::filesystem::path& configFile,
+                                                   std::string& error,
+                                                   const std::vector<std::filesystem::path>& fontDirs) {
+    if (auto face = ConfiguredFace(configFile)) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(face->file, ec)) return face;
+        engine::Log::Info("fonts: {} (named in {}) is not installed; asking fontconfig", face->file.string(),
+                          configFile.string());
+    }
+    auto face = SystemFonts::ForLanguage("zh-tw", fontDirs);
+    if (!face) {
+        error =
+            "no installed font covers Traditional Chinese: install fonts-noto-cjk, or name a font file in " +
+            configFile.string();
+        return std::nullopt;
+    }
+    engine::Log::Info("fonts: fontconfig's font for Traditional Chinese: {} face {}", face->file.string(),
+                      face->faceIndex);
     return face;
 }
 

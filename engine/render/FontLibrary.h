@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/TextMeasure.h"
 
@@ -10,9 +12,10 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine::render {
 
-// The game's font, opened at each pixel size on first use. Configured by
-// assets/fonts/fonts.json ({"default": {"file": ..., "faceIndex": 3}}): the
-// Noto Sans CJK collection's face 3 is its Traditional Chinese cut.
+// The game's font, opened at each pixel size on first use. Which font: the
+// file assets/fonts/fonts.json names ({"default": {"file": ..., "faceIndex":
+// n}}) when it is installed, else the one fontconfig offers for Traditional
+// Chinese (Noto Sans CJK TC from fonts-noto-cjk on Debian).
 class FontLibrary : public engine::ui::TextMeasure {
 public:
     struct Face {
@@ -25,10 +28,11 @@ public:
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
-    // The face named by a configuration file; the built-in default when the
-    // file is missing or bad (reported in the log).
-    static Face FaceFromConfig(const std::filesystem::path& configFile);
-    static Face DefaultFace();
+    // The configured face, else fontconfig's for Traditional Chinese (a missing or bad
+    // configuration is logged). Nothing, with `error`, when no installed font covers it.
+    // `fontDirs`, when given, are the only folders fontconfig searches.
+    static std::optional<Face> Find(const std::filesystem::path& configFile, std::string& error,
+                                    const std::vector<std::filesystem::path>& fontDirs = {});
 
     // Nothing when the font cannot be opened (reported once).
     TTF_Font* Font(int pixelSize);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -60,10 +61,42 @@ void Runtime::RunFrame(double dt) {
 }
 
 void Runtime::Advance(double seconds, double step) {
+    if (fastForward) return FastForward(seconds);
     if (!(step > 0)) step = 1.0 / 60.0;
     const double end = now_ + std::max(0.0, seconds);
     // Step by absolute targets so rounding never adds a stray frame.
     while (now_ < end) RunFrame(std::min(step, end - now_));
+}
+
+double Runtime::NextDue() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& [id, call] : timers_) next = std::min(next, call->due);
+    return next;
+}
+
+void Runtime::FastForwardFrame(double end) {
+    // A once-per-frame call is always due: after a run of frames that did not
+    // move the clock, step on so such a call cannot hold time still.
+    constexpr int kMaxZeroFrames = 64;
+    constexpr double kStep = 1.0 / 60.0;
+    double dt = std::clamp(NextDue(), now_, end) - now_;
+    if (dt <= 0 && ++zeroFrames_ > kMaxZeroFrames) dt = std::min(kStep, end - now_);
+    if (dt > 0) zeroFrames_ = 0;
+    RunFrame(dt);
+}
+
+void Runtime::FastForward(double seconds) {
+    const double end = now_ + std::max(0.0, seconds);
+    while (now_ < end) FastForwardFrame(end);
+}
+
+bool Runtime::FastForwardUntil(const std::function<bool()>& done, double limit) {
+    const double end = now_ + std::max(0.0, limit);
+    while (!done()) {
+        if (now_ >= end) return false;
+        FastForwardFrame(end);
+    }
+    return true;
 }
 
 CallId Runtime::Add(std::shared_ptr<Call> call) {

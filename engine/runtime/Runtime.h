@@ -72,8 +72,21 @@ public:
     // --- frames ---
     // Runs one frame after `dt` seconds (negative counts as 0).
     void RunFrame(double dt);
-    // Runs frames of at most `step` seconds until `seconds` have passed.
+    // Runs frames of at most `step` seconds until `seconds` have passed (in
+    // fast-forward mode, FastForward's frames).
     void Advance(double seconds, double step = 1.0 / 60.0);
+
+    // --- fast-forward: headless play at machine speed ---
+    // Each frame jumps the clock to the next due timed call instead of a
+    // fixed step, so every wait and animation still ends in order.
+    bool fastForward = false;
+    // When the next timed call is due (infinity when none is pending).
+    double NextDue() const;
+    // Lets `seconds` pass in fast-forward frames.
+    void FastForward(double seconds);
+    // Fast-forward frames until `done` holds (checked after each frame) or
+    // `limit` seconds have passed; answers whether it holds.
+    bool FastForwardUntil(const std::function<bool()>& done, double limit);
 
     // --- timed calls and updates ---
     CallId After(Owner owner, double seconds, std::function<void()> call);
@@ -136,12 +149,15 @@ private:
     void RunTimers();
     void RunUpdates(std::map<CallId, std::shared_ptr<Call>>& updates, double dt);
     void EndFlow(TaskId id);
+    // One fast-forward frame, at most up to `end`.
+    void FastForwardFrame(double end);
     void FinishIfDone(Flow* flow);
 
     double now_ = 0;
     double unixAtZero_ = 0;
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;
+    int zeroFrames_ = 0;  // fast-forward frames in a row that did not move the clock
     std::map<CallId, std::shared_ptr<Call>> timers_;
     std::map<CallId, std::shared_ptr<Call>> updates_;
     std::map<CallId, std::shared_ptr<Call>> animations_;

@@ -12,6 +12,10 @@
 #include "game/Controller/MainController.h"
 #include "game/Data/RuleDataError.h"
 #include "game/Data/ServerRequests.h"
+#include "game/Helper/DayScreen.h"
+#include "game/Helper/FieldHelper.h"
+#include "game/Helper/PopupIncidentHelper.h"
+#include "game/Helper/PopupTriggerIncidentHelper.h"
 
 namespace Tamarind::Controller {
 
@@ -113,6 +117,8 @@ Task<> GameController::InitGameData() {
 
     // The configuration in force is the one cached before this run's download.
     config = std::make_shared<Data::Config>("config");
+    if (!hostOverride.empty()) config->Set("host", hostOverride);
+    if (!wsUrlOverride.empty()) config->Set("wsUrl", wsUrlOverride);
     if (const int timeout = config->connectionTimeout(); timeout > 0) {
         MainController::connectionTimeout = timeout;
     } else {
@@ -123,16 +129,20 @@ Task<> GameController::InitGameData() {
 
     auto& prefs = Prefs();
     if (prefs.GetInt(kVersionKey, 0) < kBuiltInContentVersion) {
+        // A first start has nothing to reset; only an older version's caches are news.
+        const bool older = prefs.HasKey(kVersionKey);
         for (const auto& name : ContentDatasets()) prefs.DeleteKey(CacheKey(name));
         prefs.DeleteKey(CacheKey("config"));
         prefs.SetInt(kVersionKey, kBuiltInContentVersion);
         prefs.Flush();
-        Log::Info("Game Data has been reset.");
+        if (older) Log::Info("Game Data has been reset.");
     }
 
-    co_await DownloadGameData();
-
+    // The collections are built from what is here while the network is asked
+    // (HTTP's library loads meanwhile); what the host changed is rebuilt after.
     BuildCollections();
+    co_await DownloadGameData();
+    if (nDatasetSuccessDownload > 0) BuildCollections();
     dataLoaded = true;
     if (enableMainMenu) enableMainMenu();
     ShowLoading(false);
@@ -145,7 +155,12 @@ Task<> GameController::DownloadGameData() {
     const engine::HttpResponse answer =
         co_await engine::Fetch(ServerRequests::DatasetList(Prefs().GetInt(kVersionKey, 0)));
     if (!answer.Succeeded()) {
-        Log::Error("Failed to download Game Data. " + answer.error);
+        // No answer at all is ordinary offline play; a host that answered badly is a fault to report.
+        if (answer.status == 0)
+            Log::Info("Content host {} not reachable ({}): playing offline with {}.",
+                      config ? config->host() : "", answer.error, ContentInUse());
+        else
+            Log::Error("Failed to download Game Data. " + answer.error);
         co_return;
     }
     engine::json::ParseError error;
@@ -230,6 +245,17 @@ void GameController::BuildCollections() {
     titles = std::make_shared<Data::TitleCollection>("titles");
     positions = std::make_shared<Data::WorkPositionCollection>("workPositions");
     if (!tasksToday) tasksToday = std::make_shared<Data::TaskCollection>();
+}
+
+std::string GameController::ContentInUse() {
+    size_t cached = 0;
+    for (const auto& name : ContentDatasets())
+        if (Prefs().HasKey(CacheKey(name))) ++cached;
+    if (cached == 0) return "the built-in content";
+    if (cached == ContentDatasets().size())
+        return fmt::format("content version {}, downloaded earlier", Prefs().GetInt(kVersionKey, 0));
+    return fmt::format("content version {} ({} of {} datasets downloaded earlier, the rest built in)",
+                       Prefs().GetInt(kVersionKey, 0), cached, ContentDatasets().size());
 }
 
 std::vector<GameController::DatasetSummary> GameController::ContentSummary() {

@@ -28,6 +28,7 @@ public:
     // Appends one record per child of the root node.
     void AddCollection() {
         if (!jsonNode) return;
+        collection.reserve(collection.size() + jsonNode->Count());
         for (auto& child : jsonNode->Children()) collection.emplace_back(child);
     }
 

@@ -72,6 +72,38 @@ NodePtr Walk(const NodePtr& root, std::string_view key, std::string& failure) {
     return node;
 }
 
+// The same walk for typed reads, making no placeholders: answers the node
+// reached, or `absent` when the path leads to a placeholder (which reads as
+// ""), or nullptr with `failure` set exactly where Walk would fail.
+const JsonNode* ReadWalk(const JsonNode* root, std::string_view key, bool& absent, std::string& failure) {
+    const JsonNode* node = root;
+    absent = false;
+    while (true) {
+        const size_t dot = key.find('.');
+        const std::string_view segment = key.substr(0, dot);
+        if (!node && !absent) {
+            failure = "path step '" + std::string(segment) + "' from nothing";
+            return nullptr;
+        }
+        long long position = 0;
+        if (absent) {
+            // A placeholder answers a placeholder to every step.
+        } else if (PositionOf(segment, position)) {
+            const JsonNode* child = node->FindChild(position);
+            absent = !child && (node->IsArray() || node->IsAbsent());
+            node = child;
+        } else {
+            const JsonNode* member = node->FindMember(segment);
+            absent = !member && !node->IsLeaf();
+            node = member;
+        }
+        if (dot == std::string_view::npos) break;
+        key.remove_prefix(dot + 1);
+    }
+    if (!node && !absent) failure = "path ends on nothing";
+    return node;
+}
+
 void RecordReadFailure(const std::string& failure, const std::string& key, const char* rendered) {
     MainController::exceptionMessage =
         "Failed to get property value. Returned type's default value. [error = " + failure +
@@ -224,16 +256,18 @@ template <typename T>
 T Model::Get(const std::string& propertyKey) const {
     if (propertyKey.empty() || !jsonNode) return T{};
     std::string failure;
-    NodePtr node = Walk(jsonNode, propertyKey, failure);
-    if (!node) {
+    bool absent = false;
+    const JsonNode* node = ReadWalk(jsonNode.get(), propertyKey, absent, failure);
+    if (!node && !absent) {
         RecordReadFailure(failure, propertyKey, RenderedDefault<T>());
         return T{};
     }
+    static const std::string kNoText;
+    const std::string& text = node ? node->Value() : kNoText;
     T value{};
-    if (!Convert(node->Value(), value)) {
+    if (!Convert(text, value)) {
         if constexpr (!std::is_same_v<T, std::string>) {
-            RecordReadFailure("'" + node->Value() + "' is not " + TypeName<T>(), propertyKey,
-                              RenderedDefault<T>());
+            RecordReadFailure("'" + text + "' is not " + TypeName<T>(), propertyKey, RenderedDefault<T>());
         }
         return T{};
     }

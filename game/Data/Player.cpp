@@ -12,6 +12,7 @@
 #include "engine/text/Format.h"
 #include "game/Data/PlayerContent.h"
 #include "game/Data/PlayerHooks.h"
+#include "game/Data/SaveHistory.h"
 #include "game/Data/Title.h"
 
 namespace Tamarind::Data {
@@ -67,7 +68,9 @@ void Player::Save() {
     SetDataVersion(prefs.GetInt("gamedata_version", 0));
     SetBundleVersion(applicationVersion);
     const std::string key = SlotKey(saveIndex(), endless());
-    prefs.SetString(key, ToString());
+    const std::string text = ToString();
+    SaveHistory::Push(saveIndex(), endless(), text);
+    prefs.SetString(key, text);
     prefs.Flush();
     engine::Log::Info("[Player] Saved succesfully to PlayerPrefs Key: " + key);
 }

@@ -1,9 +1,11 @@
 #include "game/Helper/LayoutComponents.h"
 
+#include <exception>
 #include <set>
 #include <string>
 
 #include "engine/ui/Node.h"
+#include "game/Helper/AutoDisableHelper.h"
 #include "game/Helper/LabelHelper.h"
 #include "game/Helper/Rotate.h"
 #include "game/Helper/SliderHelper.h"
@@ -109,6 +111,18 @@ void AddRotate(Node& node, JsonNode& config, ComponentContext& context) {
     node.AddComponent<Rotate>();
 }
 
+void AddAutoDisableHelper(Node& node, JsonNode& config, ComponentContext& context) {
+    CheckKeys(config, context, {"waitSeconds"});
+    auto& helper = node.AddComponent<AutoDisableHelper>();
+    if (auto seconds = config.Get("waitSeconds")->Value(); !seconds.empty()) {
+        try {
+            helper.waitSeconds = std::stod(seconds);
+        } catch (const std::exception&) {
+            context.Error("'waitSeconds' must be a number of seconds");
+        }
+    }
+}
+
 }  // namespace
 
 void LayoutComponents::Register(engine::ui::ComponentRegistry& registry) {
@@ -117,6 +131,7 @@ void LayoutComponents::Register(engine::ui::ComponentRegistry& registry) {
     registry.Register("TableHelper", AddTableHelper);
     registry.Register("TableEntryHelper", AddTableEntryHelper);
     registry.Register("Rotate", AddRotate);
+    registry.Register("AutoDisableHelper", AddAutoDisableHelper);
 }
 
 }  // namespace Tamarind::Helper

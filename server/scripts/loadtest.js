@@ -1,199 +1,257 @@
 #!/usr/bin/env node
 'use strict';
-// Load test on loopback only: N clients log in and upload saves, M PvP pairs relay turns,
-// and the same turn exchange runs against a bare Socket.IO relay for comparison.
-// Bounded in count and time; stops by itself.
+// Load test on loopback only. Clients run in several worker processes (scripts/loadClient.js),
+// so the generator is not what limits. Measures save uploads and PvP turn relay of the game
+// server, a bare Socket.IO relay as yardstick, optionally another server version beside it
+// (--baseline DIR, its server folder) and, given PostgreSQL and Redis, one process against
+// two. Reports each server's CPU time per operation. Bounded in count and time.
 //
-//   node scripts/loadtest.js [--clients 50] [--uploads 20] [--pairs 50] [--turns 40] [--timeout 120]
+//   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100]
+//     [--workers 4] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
+//     [--only uploads|turns] [--profile DIR]
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { spawn } = require('node:child_process');
-const { io } = require('socket.io-client');
+const { spawn, fork } = require('node:child_process');
 
 const SERVER_ROOT = path.resolve(__dirname, '..');
+const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 50, uploads: 20, pairs: 50, turns: 40, timeout: 120 };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, workers: 4, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
-    if (!(key in opt) || !/^\d+$/.test(argv[i + 1] || '')) {
-      process.stderr.write(`usage: node scripts/loadtest.js ${Object.keys(opt).map((k) => `[--${k} N]`).join(' ')}\n`);
+    const value = argv[i + 1];
+    const ok = key in opt && value !== undefined && (typeof opt[key] === 'string' || /^\d+$/.test(value));
+    if (!ok) {
+      process.stderr.write(`usage: node scripts/loadtest.js ${Object.keys(opt).map((k) => `[--${k} ${typeof opt[k] === 'string' ? 'TEXT' : 'N'}]`).join(' ')}\n`);
       process.exit(2);
     }
-    opt[key] = Number(argv[i + 1]);
+    opt[key] = typeof opt[key] === 'string' ? value : Number(value);
   }
-  opt.clients = Math.min(opt.clients, 500);
-  opt.pairs = Math.min(opt.pairs, 500);
+  opt.clients = Math.min(opt.clients, 1000);
+  opt.pairs = Math.min(opt.pairs, 1000);
   opt.uploads = Math.min(opt.uploads, 1000);
-  opt.turns = Math.min(opt.turns, 1000);
+  opt.turns = Math.min(opt.turns, 2000);
+  opt.workers = Math.max(1, Math.min(opt.workers, 16));
+  for (const name of ['database-url', 'redis-url']) {
+    if (opt[name] && !LOOPBACK.test(opt[name])) {
+      process.stderr.write(`--${name} must point at loopback; the load test sends traffic nowhere else\n`);
+      process.exit(2);
+    }
+  }
+  if (Boolean(opt['database-url']) !== Boolean(opt['redis-url'])) {
+    process.stderr.write('--database-url and --redis-url go together (the several-process measurement)\n');
+    process.exit(2);
+  }
   return opt;
 }
 
-function spawnNode(script, scriptArgs) {
-  const child = spawn(process.execPath, [script, ...scriptArgs], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /listening on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-      if (m) resolve({ url: m[1], child });
-    });
-    child.once('exit', (code) => reject(new Error(`${script} exited with ${code}`)));
-  });
-}
-
-function percentiles(samples) {
-  const s = [...samples].sort((a, b) => a - b);
-  const at = (p) => (s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN);
-  return { n: s.length, p50: at(50), p90: at(90), p99: at(99), max: s.length ? s[s.length - 1] : NaN };
-}
-
-const ms = (v) => (Number.isFinite(v) ? v.toFixed(2) : '-');
-const now = () => Number(process.hrtime.bigint()) / 1e6;
-
-function progress(label, done, total) {
-  process.stdout.write(`\r${label}: ${done}/${total}`.padEnd(60));
-}
-
-// A save of about 16 KB, keyed like the game's.
+// The game's save shape: 400 incident records, 27,059 bytes.
 function saveText(slot, i) {
   const record = { name: '陽光毒男', saveIndex: String(slot), endless: 'False', time: String(i * 10), day: String(i) };
   for (let k = 0; k < 400; k++) record[`incident${k}`] = { id: String(k), pool: 'office', count: String(k % 7), closed: '0' };
   return JSON.stringify(record);
 }
 
-async function postForm(url, fields) {
-  const res = await fetch(url, { method: 'POST', headers: { 'content-type': 'application/x-www-form-urlencoded' }, body: new URLSearchParams(fields).toString() });
-  const text = await res.text();
-  if (res.status !== 200) throw new Error(`${url}: ${res.status} ${text}`);
-  return text ? JSON.parse(text) : null;
-}
+const children = [];
 
-async function uploads(base, opt) {
-  const latencies = [];
-  let done = 0;
-  const total = opt.clients * opt.uploads;
-  // Made once, so the generator spends its time sending rather than building saves.
-  const saves = Array.from({ length: 5 }, (_, slot) => saveText(slot, slot + 1));
-  const t0 = now();
-  await Promise.all(Array.from({ length: opt.clients }, async (_, c) => {
-    const user = `load-${c}`;
-    const login = await (await fetch(`${base}dev/login?user=${user}`)).json();
-    const profile = await postForm(`${base}profiles`, { device_id: `load-device-${c}`, facebook_id: user, email: '', identityToken: login.identityToken });
-    for (let i = 0; i < opt.uploads; i++) {
-      const started = now();
-      await postForm(`${base}players`, { device_id: `load-device-${c}`, profile_id: profile._id, json: saves[i % 5], sessionToken: profile.sessionToken });
-      latencies.push(now() - started);
-      if (++done % 50 === 0 || done === total) progress('uploads', done, total);
-    }
-  }));
-  process.stdout.write('\n');
-  return { seconds: (now() - t0) / 1000, latency: percentiles(latencies), count: total };
-}
-
-const connect = (url) => new Promise((resolve, reject) => {
-  const s = io(url, { transports: ['websocket'], reconnection: false, forceNew: true });
-  s.once('connect', () => resolve(s));
-  s.once('connect_error', reject);
-});
-
-// Pairs through the game server's matchmaking, or by hand on the bare relay.
-async function makePairs(url, count, viaMatchmaking) {
-  const pairs = [];
-  for (let p = 0; p < count; p++) {
-    const [a, b] = await Promise.all([connect(url), connect(url)]);
-    if (viaMatchmaking) {
-      const started = Promise.all([a, b].map((s) => new Promise((r) => s.once('startBattle', r))));
-      const data = { name: 'load', day: '1800' };
-      await a.emitWithAck('requestBattle', { sid: a.id, profileId: '', profileName: `A${p}`, playerData: data });
-      await b.emitWithAck('requestBattle', { sid: b.id, profileId: '', profileName: `B${p}`, playerData: data });
-      await started;
-    }
-    pairs.push([a, b]);
-    if ((p + 1) % 10 === 0 || p + 1 === count) progress('pairing', p + 1, count);
-  }
-  process.stdout.write('\n');
-  return pairs;
-}
-
-// Every pair plays `turns` round trips at once: A sends, B answers on receipt.
-async function exchange(label, pairs, turns) {
-  const latencies = [];
-  let done = 0;
-  const total = pairs.length * turns;
-  const t0 = now();
-  await Promise.all(pairs.map(([a, b]) => new Promise((resolve) => {
-    let i = 0;
-    let sentAt = 0;
-    b.on('receiveBattleTurn', ({ battleTurn }) => b.emit('sendBattleTurn', { sid: a.id, battleTurnData: { ...battleTurn, side: '1' } }));
-    const send = () => {
-      sentAt = now();
-      a.emit('sendBattleTurn', { sid: b.id, battleTurnData: { turn: String(i), side: '0', cellIndex: String(i % 9), hitrateRand: ['12', '5'], dodgeRand: ['40'] } });
-    };
-    a.on('receiveBattleTurn', () => {
-      latencies.push(now() - sentAt);
-      if (++done % 200 === 0 || done === total) progress(label, done, total);
-      if (++i < turns) send();
-      else resolve();
+function spawnNode(script, scriptArgs, env = {}, nodeArgs = []) {
+  const child = spawn(process.execPath, [...nodeArgs, script, ...scriptArgs], { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, ...env } });
+  children.push(child);
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /listening on (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+      if (m) resolve({ url: m[1], child, stop: () => stopChild(child) });
     });
-    send();
-  })));
-  process.stdout.write('\n');
-  const seconds = (now() - t0) / 1000;
-  for (const [a, b] of pairs) {
-    a.close();
-    b.close();
-  }
-  return { seconds, latency: percentiles(latencies), count: total };
+    child.once('exit', (code) => reject(new Error(`${script} exited with ${code}`)));
+  });
 }
+
+function stopChild(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((resolve) => {
+    child.once('exit', resolve);
+    child.kill('SIGTERM');
+  });
+}
+
+// CPU seconds a process has used so far (Linux /proc; NaN elsewhere).
+function cpuSeconds(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) / 100;
+  } catch {
+    return NaN;
+  }
+}
+
+function percentiles(samples) {
+  const s = Float64Array.from(samples).sort();
+  const at = (p) => (s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN);
+  return { p50: at(50), p90: at(90), p99: at(99), max: s.length ? s[s.length - 1] : NaN };
+}
+
+class Workers {
+  constructor(count) {
+    this.procs = Array.from({ length: count }, () => {
+      const w = fork(path.join(__dirname, 'loadClient.js'), [], { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
+      children.push(w);
+      return w;
+    });
+  }
+
+  ask(w, msg, expect) {
+    return new Promise((resolve, reject) => {
+      w.once('message', (reply) => (reply.type === expect ? resolve(reply) : reject(new Error(`load client: ${reply.error || reply.type}`))));
+      w.send(msg);
+    });
+  }
+
+  // Splits `total` units over the workers, prepares every share, then runs them at once.
+  async run(total, jobFor, servers) {
+    const n = this.procs.length;
+    const shares = Array.from({ length: n }, (_, k) => Math.floor(total / n) + (k < total % n ? 1 : 0));
+    let first = 0;
+    const jobs = shares.map((count) => {
+      const job = jobFor(first, count);
+      first += count;
+      return job;
+    });
+    // One worker at a time: PvP pairs form through one shared queue, and each worker's
+    // requests must pair with each other.
+    for (let k = 0; k < n; k++) if (shares[k]) await this.ask(this.procs[k], { type: 'prepare', job: jobs[k] }, 'ready');
+    const cpu0 = servers.map((s) => cpuSeconds(s.child.pid));
+    const t0 = process.hrtime.bigint();
+    const replies = await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'go' }, 'done') : { latencies: [], cpuMs: 0 })));
+    const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
+    const serverCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid) - cpu0[k], 0);
+    const latencies = replies.flatMap((r) => r.latencies);
+    return { seconds, count: latencies.length, serverCpu, clientCpu: replies.reduce((s, r) => s + r.cpuMs, 0) / 1000, latency: percentiles(latencies) };
+  }
+
+  close() {
+    for (const w of this.procs) w.send({ type: 'exit' });
+  }
+}
+
+// A fresh database on the given server for each measured version (their schemas may differ).
+async function freshDatabase(adminUrl, name) {
+  const pg = require('pg');
+  const admin = new pg.Client({ connectionString: adminUrl });
+  await admin.connect();
+  try {
+    await admin.query(`DROP DATABASE IF EXISTS ${name}`);
+    await admin.query(`CREATE DATABASE ${name}`);
+  } finally {
+    await admin.end();
+  }
+  const url = new URL(adminUrl);
+  url.pathname = `/${name}`;
+  return url.toString();
+}
+
+const rows = [];
+function record(measured, server, r, unit) {
+  rows.push({ measured, server, r, unit });
+  const line = `${measured} [${server}]: ${r.count} in ${r.seconds.toFixed(2)} s = ${(r.count / r.seconds).toFixed(0)} ${unit}, server CPU ${(r.serverCpu * 1000 / r.count).toFixed(3)} ms each`;
+  process.stdout.write(`${line}\n`);
+}
+
+function table() {
+  const f = (v, d = 1) => (Number.isFinite(v) ? v.toFixed(d) : '-');
+  let out = '| measured | server | count | throughput | server CPU per op | server CPU | client CPU | p50 ms | p90 ms | p99 ms | max ms |\n';
+  out += '|---|---|---|---|---|---|---|---|---|---|---|\n';
+  for (const { measured, server, r, unit } of rows) {
+    out += `| ${measured} | ${server} | ${r.count} | ${(r.count / r.seconds).toFixed(0)} ${unit} | ${f((r.serverCpu * 1000) / r.count, 3)} ms | ${f((r.serverCpu / r.seconds) * 100, 0)} % | ${f((r.clientCpu / r.seconds) * 100, 0)} % | ${f(r.latency.p50)} | ${f(r.latency.p90)} | ${f(r.latency.p99)} | ${f(r.latency.max)} |\n`;
+  }
+  return out;
+}
+
+// Settings go through the environment, so an older server version ignores the ones it lacks.
+const LOAD_ENV = {
+  TAMARIND_LOG_LEVEL: 'warn',
+  TAMARIND_CONTENT_DIR: path.join(SERVER_ROOT, '..', 'content', 'Data'),
+  // Far above a real player's pace, so the limiters do not end the measurement.
+  TAMARIND_PVP_EVENTS_PER_SECOND: '1000000',
+  TAMARIND_PVP_EVENT_BURST: '1000000',
+  TAMARIND_HTTP_REQUESTS_PER_MINUTE: '100000000',
+};
 
 async function main() {
   const opt = args();
-  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tamarind-load-'));
-  const children = [];
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tamarind-load-'));
   const deadline = setTimeout(() => {
     process.stderr.write(`\nload test stopped after its ${opt.timeout} s limit\n`);
-    for (const c of children) c.kill('SIGTERM');
+    for (const c of children) c.kill('SIGKILL');
     process.exit(1);
   }, opt.timeout * 1000);
+  const workers = new Workers(opt.workers);
+  const saves = Array.from({ length: 5 }, (_, slot) => saveText(slot, slot + 1));
+  const uploadJob = (servers) => (first, count) => ({ kind: 'uploads', servers: servers.map((s) => s.url), first, count, saves, perClient: opt.uploads });
+  const pairJob = (servers, matchmaking, layout) => (first, count) => ({ kind: 'turns', servers: servers.map((s) => s.url), first, count, matchmaking, layout, turns: opt.turns });
+  const variants = [['this', SERVER_ROOT]];
+  if (opt.baseline) variants.unshift(['baseline', path.resolve(opt.baseline)]);
+  let dirs = 0;
+  // --profile DIR: each game server writes a V8 CPU profile there when it stops.
+  const profiling = opt.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(opt.profile)] : [];
+  const startGame = (root, extraEnv = {}) => spawnNode(path.join(root, 'src', 'index.js'), ['--port', '0'], {
+    ...LOAD_ENV, TAMARIND_DATA_DIR: path.join(tmp, `data-${dirs++}`), ...extraEnv,
+  }, profiling);
+  // --only uploads|turns: measure one kind alone.
+  const wants = (kind) => !opt.only || opt.only === kind;
   try {
-    const game = await spawnNode(path.join(SERVER_ROOT, 'src', 'index.js'), [
-      '--port', '0', '--data-dir', dataDir, '--log-level', 'warn',
-      // Far above a real player's pace, so the limiter does not end the measurement.
-      '--pvp-events-per-second', '100000', '--pvp-event-burst', '100000',
-    ]);
-    children.push(game.child);
-    const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), []);
-    children.push(echo.child);
-    process.stdout.write(`game server ${game.url} (SQLite in ${dataDir}), bare relay ${echo.url}\n`);
-    process.stdout.write(`${opt.clients} clients x ${opt.uploads} uploads; ${opt.pairs} pairs x ${opt.turns} round trips\n`);
-
-    const up = await uploads(game.url, opt);
-    const gamePairs = await makePairs(game.url, opt.pairs, true);
-    const relayed = await exchange('game server turns', gamePairs, opt.turns);
-    const echoPairs = await makePairs(echo.url, opt.pairs, false);
-    const bare = await exchange('bare relay turns', echoPairs, opt.turns);
-
-    const rows = [
-      ['save uploads (HTTP POST players)', up, 'uploads/s'],
-      ['PvP turn round trips, game server', relayed, 'round trips/s'],
-      ['PvP turn round trips, bare socket.io relay', bare, 'round trips/s'],
-    ];
-    process.stdout.write('\n| measured | count | throughput | p50 ms | p90 ms | p99 ms | max ms |\n|---|---|---|---|---|---|---|\n');
-    for (const [name, r, unit] of rows) {
-      process.stdout.write(`| ${name} | ${r.count} | ${(r.count / r.seconds).toFixed(0)} ${unit} | ${ms(r.latency.p50)} | ${ms(r.latency.p90)} | ${ms(r.latency.p99)} | ${ms(r.latency.max)} |\n`);
+    process.stdout.write(`save of ${Buffer.byteLength(saves[0])} bytes; ${opt.clients} clients x ${opt.uploads} uploads; ${opt.pairs} pairs x ${opt.turns} round trips; ${opt.workers} client processes\n`);
+    // One process, SQLite in a temporary folder.
+    for (const [name, root] of variants) {
+      const game = await startGame(root);
+      if (wants('uploads')) record('save uploads, 1 process, SQLite', name, await workers.run(opt.clients, uploadJob([game]), [game]), 'uploads/s');
+      if (wants('turns')) record('PvP turn round trips, 1 process', name, await workers.run(opt.pairs, pairJob([game], true, 'same'), [game]), 'round trips/s');
+      await game.stop();
     }
-    process.stdout.write(`\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
+    if (wants('turns')) {
+      const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), []);
+      record('PvP turn round trips, 1 process', 'bare socket.io relay', await workers.run(opt.pairs, pairJob([echo], false, 'same'), [echo]), 'round trips/s');
+      await echo.stop();
+    }
+
+    // One process against two, sharing PostgreSQL and Redis.
+    if (opt['database-url']) {
+      for (const [name, root] of variants) {
+        const env = {
+          TAMARIND_DATABASE_URL: await freshDatabase(opt['database-url'], `tamarind_load_${name}`),
+          TAMARIND_REDIS_URL: opt['redis-url'],
+          TAMARIND_IDENTITY_SECRET: 'load-test-secret-'.padEnd(48, 'x'),
+        };
+        for (const n of [1, 2]) {
+          const servers = [];
+          // The processes of one measurement share a queue and channels; no other measurement sees them.
+          const group = { ...env, TAMARIND_REDIS_PREFIX: `load-${process.pid}-${name}-${n}` };
+          for (let k = 0; k < n; k++) servers.push(await startGame(root, group));
+          if (wants('uploads')) record(`save uploads, ${n} process${n > 1 ? 'es' : ''}, PostgreSQL`, name, await workers.run(opt.clients, uploadJob(servers), servers), 'uploads/s');
+          const layouts = !wants('turns') ? [] : n > 1 ? [['same', 'pairs on one process'], ['cross', 'pairs across processes']] : [['same', '']];
+          for (const [layout, what] of layouts) {
+            record(`PvP turn round trips, ${n} process${n > 1 ? 'es' : ''}, Redis${what ? `, ${what}` : ''}`, name, await workers.run(opt.pairs, pairJob(servers, true, layout), servers), 'round trips/s');
+          }
+          await Promise.all(servers.map((s) => s.stop()));
+        }
+      }
+    }
+    process.stdout.write(`\n${table()}\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
   } finally {
     clearTimeout(deadline);
-    for (const c of children) c.kill('SIGTERM');
-    fs.rmSync(dataDir, { recursive: true, force: true });
+    workers.close();
+    await Promise.all(children.map((c) => stopChild(c)));
+    fs.rmSync(tmp, { recursive: true, force: true });
   }
 }
 
 main().catch((e) => {
-  process.stderr.write(`\nload test failed: ${e.message}\n`);
+  process.stderr.write(`\nload test failed: ${e.stack || e.message}\n`);
+  for (const c of children) c.kill('SIGKILL');
   process.exit(1);
 });

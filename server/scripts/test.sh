@@ -3,6 +3,7 @@
 # Redis on loopback (free ports, removed on exit) and runs node's test runner.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. ../scripts/node-env.sh
 
 bash scripts/install.sh
 

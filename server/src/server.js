@@ -38,6 +38,7 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
       devProvider = new DevIdentityProvider({ secret: loadDevSecret(settings, log), ttlSeconds: settings.identityTokenTtl, clock });
       identity.register(devProvider);
       if (!isLoopbackHost(settings.host)) log.warn('identity', 'the dev login is on while listening beyond loopback: anyone can log in as anyone');
+      log.info('identity', `dev login on: tokens live ${settings.identityTokenTtl} s; requests with proxy forwarding headers are refused`);
     }
     const sessions = new Sessions(store, clock, settings.sessionTtl);
 
@@ -57,12 +58,14 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
     let queue;
     let cluster = false;
     if (settings.redisUrl) {
-      const { createAdapter } = require('@socket.io/redis-adapter');
+      const { createShardedAdapter } = require('@socket.io/redis-adapter');
       const redis = await connectRedis(settings.redisUrl, log);
       closers.push(async () => {
         await Promise.allSettled([redis.pub.quit(), redis.sub.quit()]);
       });
-      io.adapter(createAdapter(redis.pub, redis.sub, { key: `${settings.redisPrefix}:io`, requestsTimeout: 3000 }));
+      // Sharded pub/sub with a channel per connection: a turn for a player on another process
+      // reaches that process alone, instead of every process decoding every turn.
+      io.adapter(createShardedAdapter(redis.pub, redis.sub, { channelPrefix: `${settings.redisPrefix}:io`, subscriptionMode: 'dynamic-private' }));
       queue = new RedisQueue(redis.pub, settings.redisPrefix, settings.pvpQueueTtl);
       cluster = true;
     } else {

@@ -16,11 +16,14 @@ const SETTINGS = {
   redisPrefix: { def: 'tamarind', kind: 'string', help: 'prefix of every Redis key and channel' },
   devLogin: { def: 'auto', kind: 'enum', values: ['auto', 'on', 'off'], help: 'development identity provider: auto = on only when listening on loopback' },
   identitySecretFile: { def: '', kind: 'path', help: 'file holding the dev identity signing secret (default: DATA_DIR/identity-secret, generated at first start)' },
-  identityTokenTtl: { def: 3600, kind: 'int', min: 60, help: 'seconds a dev identity token stays valid' },
+  identityTokenTtl: { def: 3600, kind: 'int', min: 60, max: 86400, help: 'seconds a dev identity token stays valid (at most a day)' },
   sessionTtl: { def: 30 * 86400, kind: 'int', min: 60, help: 'seconds a session token stays valid' },
   maxBodyBytes: { def: 4 * 1024 * 1024, kind: 'int', min: 1024, help: 'largest accepted HTTP request body (form-encoded)' },
   maxSaveBytes: { def: 1024 * 1024, kind: 'int', min: 256, help: 'largest accepted save text (UTF-8 bytes)' },
   maxSavesPerProfile: { def: 1000, kind: 'int', min: 1, help: 'most saves (normal and endless counted apart) one profile may hold' },
+  maxProfileSaveBytes: { def: 64 * 1024 * 1024, kind: 'int', min: 1024, help: 'most bytes the saves of one profile and their previous copies may take together' },
+  httpRequestsPerMinute: { def: 600, kind: 'int', min: 1, help: 'HTTP requests one address may make a minute (per process); more get 429' },
+  trustProxy: { def: '', kind: 'string', help: "Express 'trust proxy' value (e.g. loopback or 1) when a reverse proxy sets X-Forwarded-For; empty = the peer address is the client" },
   maxPvpPayloadBytes: { def: 256 * 1024, kind: 'int', min: 1024, help: 'largest accepted requestBattle payload' },
   maxTurnBytes: { def: 32 * 1024, kind: 'int', min: 256, help: 'largest accepted sendBattleTurn payload' },
   pvpEventsPerSecond: { def: 10, kind: 'int', min: 1, help: 'sustained Socket.IO events a connection may send per second' },
@@ -48,6 +51,7 @@ function convert(name, rule, raw) {
       const n = Number(raw);
       if (rule.kind === 'port' && n > 65535) throw new SettingsError(`${where}: ${n} is not a port`);
       if (rule.min !== undefined && n < rule.min) throw new SettingsError(`${where}: ${n} is below ${rule.min}`);
+      if (rule.max !== undefined && n > rule.max) throw new SettingsError(`${where}: ${n} is above ${rule.max}`);
       return n;
     }
     case 'bool': {

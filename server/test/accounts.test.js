@@ -1,6 +1,7 @@
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const { storeKinds, startServer, get, post, devToken, login } = require('./helpers');
 const { ManualClock } = require('../src/clock');
 const { DevIdentityProvider } = require('../src/identity/devProvider');
@@ -14,7 +15,7 @@ for (const kind of storeKinds()) {
     let clock;
     before(async () => {
       clock = new ManualClock(START_MS);
-      srv = await startServer({ kind, clock, settings: { maxSaveBytes: 4096, maxBodyBytes: 16384, sessionTtl: 3600, maxSavesPerProfile: 5 } });
+      srv = await startServer({ kind, clock, settings: { maxSaveBytes: 4096, maxBodyBytes: 16384, sessionTtl: 3600, maxSavesPerProfile: 5, maxProfileSaveBytes: 12288 } });
     });
     after(() => srv.close());
 
@@ -60,6 +61,12 @@ for (const kind of storeKinds()) {
         assert.notEqual(again.sessionToken, first.sessionToken);
         const other = await login(srv.url, 'dave', 'device-c1');
         assert.notEqual(other.profileId, first.profileId);
+        // A second login on the same device ends the first session; other devices keep theirs.
+        const relogin = await login(srv.url, 'carol', 'device-c1');
+        const listWith = (token) => post(srv.url, 'playerList', { profile_id: first.profileId, sessionToken: token });
+        assert.equal((await listWith(first.sessionToken)).status, 401);
+        assert.equal((await listWith(relogin.sessionToken)).status, 200);
+        assert.equal((await listWith(again.sessionToken)).status, 200);
       });
 
       it('accepts a social login only with an identity token that verifies for that user', async () => {
@@ -90,6 +97,32 @@ for (const kind of storeKinds()) {
         assert.equal((await post(srv.url, 'profiles', { ...base, identityToken: good })).status, 200);
       });
 
+      it('serves and accepts the dev login only on direct requests', async () => {
+        const token = await devToken(srv.url, 'quinn');
+        const fields = { device_id: 'device-q', facebook_id: 'quinn', email: '', identityToken: token };
+        const proxied = [
+          { 'x-forwarded-for': '203.0.113.9' }, { forwarded: 'for=203.0.113.9' }, { 'x-real-ip': '203.0.113.9' },
+          { via: '1.1 proxy' }, { 'x-forwarded-host': 'game.example' }, { 'x-forwarded-proto': 'https' },
+        ];
+        for (const headers of proxied) {
+          const page = await get(srv.url, 'dev/login?user=quinn', { headers });
+          assert.equal(page.status, 403, JSON.stringify(headers));
+          assert.match(JSON.parse(page.text).error, /not served through a proxy/);
+          const r = await post(srv.url, 'profiles', fields, { headers });
+          assert.equal(r.status, 403, JSON.stringify(headers));
+          assert.match(r.json.error, /not accepted through a proxy/);
+        }
+        assert.equal((await post(srv.url, 'profiles', fields)).status, 200);
+      });
+
+      it('refuses an identity token made to live longer than the server allows', async () => {
+        const secret = fs.readFileSync(srv.settings.identitySecretFile, 'utf8').trim();
+        const long = new DevIdentityProvider({ secret, ttlSeconds: 7200, clock }).issue('rae').token;
+        const r = await post(srv.url, 'profiles', { device_id: 'device-r', facebook_id: 'rae', email: '', identityToken: long });
+        assert.equal(r.status, 401);
+        assert.match(r.json.error, /lives longer than the 3600 s allowed/);
+      });
+
       it('refuses an identity token after it expires', async () => {
         const token = await devToken(srv.url, 'frank');
         clock.advance(3601 * 1000);
@@ -104,6 +137,11 @@ for (const kind of storeKinds()) {
           [{ fields: [['device_id', 'a'], ['device_id', 'b'], ['facebook_id', 'gina'], ['identityToken', token]] }, 400, /more than once/],
           [{ raw: 'device_id=x', contentType: 'application/json' }, 415, /x-www-form-urlencoded/],
           [{ raw: `device_id=${'x'.repeat(20000)}` }, 413, /larger than/],
+          [{ raw: 'device_id=x', contentType: 'application/x-www-form-urlencoded; charset=iso-8859-1' }, 415, /charset "iso-8859-1"/],
+          [{ raw: 'device_id=x', headers: { 'content-encoding': 'gzip' } }, 415, /not be compressed/],
+          [{ raw: 'device_id=%E9%99' }, 400, /"device_id" is not valid percent-encoded UTF-8/],
+          [{ raw: Buffer.from([0x64, 0x3d, 0xff]) }, 400, /not valid UTF-8/],
+          [{ raw: Array.from({ length: 17 }, (_, k) => `f${k}=1`).join('&') }, 413, /more than 16 fields/],
         ];
         for (const [{ fields, ...opts }, status, reason] of table) {
           const r = await post(srv.url, 'profiles', fields || {}, opts);
@@ -202,6 +240,7 @@ for (const kind of storeKinds()) {
           [save({ time: '5' }), 400, /saveIndex/],
           [save({ saveIndex: '-1' }), 400, /saveIndex/],
           [save({ saveIndex: 'two' }), 400, /saveIndex/],
+          [save({ saveIndex: '1000000' }), 400, /saveIndex must be a whole number from 0 to 999999/],
           [save({ saveIndex: '0', endless: 'maybe' }), 400, /endless/],
           [save({ saveIndex: '0', filler: 'x'.repeat(5000) }), 413, /at most 4096/],
           ['', 400, /empty/],
@@ -221,6 +260,30 @@ for (const kind of storeKinds()) {
         assert.equal(full.status, 413);
         assert.match(full.json.error, /holds 5 saves, the most allowed/);
         assert.equal((await upload(save({ saveIndex: '8', time: '2' }))).status, 200);
+      });
+
+      it('caps the bytes of saves and previous copies one profile holds', async () => {
+        const pat = await login(srv.url, 'pat', 'device-p');
+        // A save of exactly `bytes` UTF-8 bytes.
+        const sized = (slot, bytes) => {
+          const text = save({ saveIndex: String(slot), pad: '' });
+          return text.replace('"pad":""', `"pad":"${'x'.repeat(bytes - Buffer.byteLength(text))}"`);
+        };
+        const table = [
+          [0, 4000, 200],
+          [0, 4000, 200], // 8000: the first copy is kept as the previous one
+          [1, 4000, 200], // 12000
+          [2, 400, 413], // 12400 is past 12288
+          [0, 300, 200], // 8300: slot 0's previous copy of 4000 goes
+          [2, 400, 200], // 8700
+        ];
+        for (const [slot, bytes, status] of table) {
+          const r = await upload(sized(slot, bytes), pat);
+          assert.equal(r.status, status, `slot ${slot}, ${bytes} bytes: ${r.text}`);
+          if (status === 413) assert.match(r.json.error, /would take 12400 bytes, more than the 12288 allowed/);
+        }
+        const list = await post(srv.url, 'playerList', { profile_id: pat.profileId, sessionToken: pat.sessionToken });
+        assert.deepEqual(list.json.map((s) => s.saveIndex), [0, 1, 2]);
       });
 
       it('refuses bad slot numbers', async () => {
@@ -305,6 +368,29 @@ describe('without the dev login', () => {
       const r = await post(srv.url, 'profiles', { device_id: 'd', facebook_id: 'olga', email: '', identityToken: token });
       assert.equal(r.status, 401);
       assert.match(r.json.error, /no identity provider/);
+    } finally {
+      await srv.close();
+    }
+  });
+});
+
+describe('HTTP rate limit', () => {
+  it('answers 429 with Retry-After past the limit of one address, and only that address', async () => {
+    const srv = await startServer({ settings: { httpRequestsPerMinute: 3 } });
+    const from = (localAddress) => new Promise((resolve, reject) => {
+      require('node:http').get(new URL('timestamp', srv.url), { localAddress, agent: false }, (res) => {
+        let text = '';
+        res.on('data', (d) => { text += d; });
+        res.on('end', () => resolve({ status: res.statusCode, retryAfter: res.headers['retry-after'], text }));
+      }).on('error', reject);
+    });
+    try {
+      for (let i = 0; i < 3; i++) assert.equal((await from('127.0.0.1')).status, 200);
+      const r = await from('127.0.0.1');
+      assert.equal(r.status, 429);
+      assert.match(r.retryAfter, /^[1-9]\d*$/);
+      assert.match(JSON.parse(r.text).error, /more than 3 requests a minute/);
+      assert.equal((await from('127.0.0.2')).status, 200);
     } finally {
       await srv.close();
     }

@@ -4,7 +4,7 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
 const { spawnServer, freshDatabase, contentFixture, tempDir, login, post, ADMIN_DB_URL, REDIS_URL } = require('./helpers');
-const { PvpClient, turnRecord } = require('./pvpClient');
+const { PvpClient, turnRecord, nested } = require('./pvpClient');
 
 const skip = !ADMIN_DB_URL || !REDIS_URL ? 'needs TAMARIND_TEST_DATABASE_URL and TAMARIND_TEST_REDIS_URL (scripts/test.sh sets them)' : false;
 
@@ -54,6 +54,14 @@ describe('several server processes', { skip }, () => {
     }
     for (let i = 20; i < 30; i++) guest.sendTurn(host.id, turnRecord(i, 1));
     for (let i = 20; i < 30; i++) assert.equal((await host.next('receiveBattleTurn')).battleTurn.turn, String(i));
+
+    // A deep turn is refused before the adapter encodes it; both processes go on relaying.
+    for (const [from, to] of [[host, guest], [guest, host]]) {
+      from.emitRaw('sendBattleTurn', `{"sid":${JSON.stringify(to.id)},"battleTurnData":{"deep":${nested(4000)}}}`);
+      assert.match((await from.next('pvpError')).error, /nested deeper than 32/);
+      from.sendTurn(to.id, turnRecord(40, 0));
+      assert.equal((await to.next('receiveBattleTurn')).battleTurn.turn, '40');
+    }
 
     // The relay still checks the peer across processes.
     const stranger = await connect(one);

@@ -93,6 +93,9 @@ for (const kind of storeKinds()) {
       assert.match(await publish(), /removed: tasks\npublished content version 24/);
       assert.deepEqual(await datasets(srv.url, 20), { datasets: ['books', 'config', 'notices'], version: 24 });
       assert.equal((await get(srv.url, 'data/tasks')).status, 404);
+      // Publishing again changes nothing: the removal is not recorded a second time.
+      assert.match(await publish(), /nothing changed; content version stays 24/);
+      assert.equal((await datasets(srv.url, 20)).version, 24);
     });
 
     it('shows each dataset version with status', async () => {

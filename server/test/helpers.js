@@ -114,15 +114,15 @@ async function spawnServer(args, env = {}) {
   };
 }
 
-async function get(base, p) {
-  const res = await fetch(new URL(p, base));
-  return { status: res.status, text: await res.text(), type: res.headers.get('content-type') || '' };
+async function get(base, p, { headers = {} } = {}) {
+  const res = await fetch(new URL(p, base), { headers });
+  return { status: res.status, text: await res.text(), type: res.headers.get('content-type') || '', headers: res.headers };
 }
 
 // A form POST as the game sends it. fields is an object or a list of [name, value] pairs.
-async function post(base, p, fields, { contentType = 'application/x-www-form-urlencoded', raw } = {}) {
+async function post(base, p, fields, { contentType = 'application/x-www-form-urlencoded', raw, headers = {} } = {}) {
   const body = raw !== undefined ? raw : new URLSearchParams(Array.isArray(fields) ? fields : Object.entries(fields)).toString();
-  const res = await fetch(new URL(p, base), { method: 'POST', headers: { 'content-type': contentType }, body });
+  const res = await fetch(new URL(p, base), { method: 'POST', headers: { 'content-type': contentType, ...headers }, body });
   const text = await res.text();
   let json;
   try {

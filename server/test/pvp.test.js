@@ -1,8 +1,8 @@
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, login, post } = require('./helpers');
-const { PvpClient, turnRecord } = require('./pvpClient');
+const { startServer, login, post, get } = require('./helpers');
+const { PvpClient, turnRecord, nested } = require('./pvpClient');
 const { ManualClock } = require('../src/clock');
 
 // Waits for a condition on the server's side (polling; no deadline other than the test's).
@@ -122,7 +122,7 @@ describe('PvP matchmaking and relay', () => {
       ['requestBattle', { profileName: 'x'.repeat(65), playerData: {} }, /profileName/],
       ['requestBattle', { profileName: 'x', playerData: {}, sessionToken: 'A'.repeat(43) }, /sessionToken is unknown/],
       ['sendBattleTurn', { sid: 'x', battleTurnData: {} }, /outside a battle/],
-      ['requestBattle', { profileName: 'x', playerData: { blob: 'x'.repeat(260 * 1024) } }, /dropped; the limit is/],
+      ['requestBattle', { profileName: 'x', playerData: { blob: 'x'.repeat(260 * 1024) } }, /the limit is 262144/],
     ];
     for (const [event, payload, reason] of table) {
       a.socket.emit(event, payload);
@@ -131,13 +131,44 @@ describe('PvP matchmaking and relay', () => {
     const [h, g] = await pair(srv.url);
     clients.push(h, g);
     h.sendTurn(g.id, { turn: '0', blob: 'x'.repeat(40 * 1024) });
-    assert.match((await h.next('pvpError')).error, /dropped; the limit is/);
+    assert.match((await h.next('pvpError')).error, /the limit is 32768/);
     h.socket.emit('sendBattleTurn', { sid: g.id, battleTurnData: 'text' });
     assert.match((await h.next('pvpError')).error, /battleTurnData must be a JSON object/);
     assert.equal(a.socket.connected, true);
     // Past the transport's own limit the connection itself is closed.
     a.socket.emit('requestBattle', { profileName: 'x', playerData: { blob: 'x'.repeat(400 * 1024) } });
     assert.equal(await a.next('disconnect'), 'transport close');
+  });
+
+  it('refuses deeply nested payloads of both events and keeps serving', async () => {
+    const [h, g] = await pair(srv.url);
+    clients.push(h, g);
+    // 32 levels are allowed: the payload, battleTurnData and 30 more.
+    const deepest = `{"sid":${JSON.stringify(g.id)},"battleTurnData":{"turn":"0","deep":${nested(30)}}}`;
+    h.emitRaw('sendBattleTurn', deepest);
+    assert.deepEqual(await g.next('receiveBattleTurn'), { battleTurn: { turn: '0', deep: JSON.parse(nested(30)) } });
+    // 33 levels up to one of 16,000 (32 KB, past the turn limit): each refused alone.
+    for (const depth of [31, 1000, 3000, 6000, 16000]) {
+      h.emitRaw('sendBattleTurn', `{"sid":${JSON.stringify(g.id)},"battleTurnData":{"turn":"1","deep":${nested(depth)}}}`);
+      assert.match((await h.next('pvpError')).error, /sendBattleTurn dropped: (nested deeper than 32|.*the limit is 32768)/, `depth ${depth}`);
+    }
+    h.sendTurn(g.id, turnRecord(2, 0));
+    assert.equal((await g.next('receiveBattleTurn')).battleTurn.turn, '2');
+    assert.equal(g.pending('receiveBattleTurn'), 0);
+
+    // A deep request is refused before it reaches the queue: the one waiting stays waiting.
+    const waiting = await connect();
+    assert.equal(await waiting.requestBattleAck('Waiting'), 'waiting');
+    const deep = await connect();
+    for (const depth of [32, 3000, 8000]) {
+      deep.emitRaw('requestBattle', `{"profileName":"Deep","playerData":{"styles":${nested(depth)}}}`);
+      assert.match((await deep.next('pvpError')).error, /requestBattle dropped: nested deeper than 32/, `depth ${depth}`);
+    }
+    assert.equal(deep.pending('startBattle') + waiting.pending('startBattle'), 0);
+    const late = await connect();
+    assert.equal(await late.requestBattleAck('Late'), 'paired');
+    assert.equal((await waiting.next('startBattle')).opponentSid, late.id);
+    assert.equal((await get(srv.url, 'healthz')).text, 'ok');
   });
 
   it("shows the server's profile name for a requester with a session token", async () => {
@@ -159,6 +190,24 @@ describe('PvP limits', () => {
     try {
       const a = await PvpClient.connect(srv.url);
       for (let i = 0; i < 6; i++) a.socket.emit('sendBattleTurn', { sid: 'x', battleTurnData: {} });
+      assert.equal(await a.next('disconnect'), 'io server disconnect');
+    } finally {
+      await srv.close();
+    }
+  });
+
+  it('holds no more than the burst after a long idle time', async () => {
+    const clock = new ManualClock(0);
+    const srv = await startServer({ clock, settings: { pvpEventsPerSecond: 1, pvpEventBurst: 5 } });
+    try {
+      const a = await PvpClient.connect(srv.url);
+      clock.advance(3600 * 1000);
+      // Five events pass (each dropped with a reason), the sixth at the same instant is a flood.
+      for (let i = 0; i < 5; i++) {
+        a.socket.emit('sendBattleTurn', { sid: 'x', battleTurnData: {} });
+        assert.match((await a.next('pvpError')).error, /outside a battle/);
+      }
+      a.socket.emit('sendBattleTurn', { sid: 'x', battleTurnData: {} });
       assert.equal(await a.next('disconnect'), 'io server disconnect');
     } finally {
       await srv.close();

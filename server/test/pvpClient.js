@@ -62,6 +62,12 @@ class PvpClient {
     return (await this.socket.emitWithAck('requestBattle', this.request(name, extra))).status;
   }
 
+  // Sends an event whose payload is the given JSON text, past the client's own encoder
+  // (which recurses, so it could not encode the deep payloads the server must survive).
+  emitRaw(event, payloadText) {
+    this.socket.io.engine.send(`2[${JSON.stringify(event)},${payloadText}]`);
+  }
+
   sendTurn(to, battleTurnData) {
     this.socket.emit('sendBattleTurn', { sid: to, battleTurnData });
   }
@@ -82,4 +88,7 @@ function turnRecord(i, side) {
   return t;
 }
 
-module.exports = { PvpClient, turnRecord };
+// JSON text of `depth` arrays, one inside the other.
+const nested = (depth) => `${'['.repeat(depth)}${']'.repeat(depth)}`;
+
+module.exports = { PvpClient, turnRecord, nested };

@@ -3,7 +3,10 @@ const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFile } = require('node:child_process');
 const path = require('node:path');
+const { once } = require('node:events');
 const { parseSettings, describeSettings, SettingsError } = require('../src/settings');
+const { spawnServer, tempDir, contentFixture, get } = require('./helpers');
+const { PvpClient } = require('./pvpClient');
 
 describe('settings', () => {
   it('takes a flag over the environment over the default', () => {
@@ -22,6 +25,7 @@ describe('settings', () => {
       [['--port', 'eighty'], /not a whole number/],
       [['--dev-login', 'maybe'], /setting devLogin .* not one of auto, on, off/],
       [['--session-ttl', '5'], /below 60/],
+      [['--identity-token-ttl', '86401'], /above 86400/],
       [['--no-such-thing', '1'], /unknown option --no-such-thing/],
       [['--data-dir'], /needs a value/],
     ];
@@ -44,5 +48,21 @@ describe('settings', () => {
     });
     assert.equal(r.code, 2);
     assert.match(r.stderr, /setting port/);
+  });
+
+  it('stops on SIGTERM and SIGINT with clients still connected, as a service manager stops it', async () => {
+    for (const signal of ['SIGTERM', 'SIGINT']) {
+      const srv = await spawnServer(['--port', '0', '--data-dir', tempDir(), '--content-dir', contentFixture(), '--log-level', 'info']);
+      const client = await PvpClient.connect(srv.url);
+      assert.equal(await client.requestBattleAck('Waiting'), 'waiting');
+      assert.equal((await get(srv.url, 'healthz')).text, 'ok');
+      let out = '';
+      srv.child.stdout.on('data', (d) => { out += d; });
+      srv.child.kill(signal);
+      const [code, killedBy] = await once(srv.child, 'exit');
+      assert.deepEqual([code, killedBy], [0, null], signal);
+      assert.match(out, new RegExp(`${signal}: closing`));
+      assert.equal(await client.next('disconnect'), 'transport close');
+    }
   });
 });

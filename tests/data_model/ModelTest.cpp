@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 
 #include "engine/json/JsonParser.h"
@@ -33,6 +34,7 @@ Model FromText(const char* text) {
 
 const char* kDoc = R"({
   "name": "阿明", "cash": "35", "half": "2.5", "blank": "", "word": "abc", "big": "2147483648",
+  "smallest": "-2147483648", "belowSmallest": "-2147483649",
   "flag": "True", "lower": "true", "upper": "TRUE", "one": "1", "spaced": " 42 ", "neg": "-5",
   "levels": [ {"price": "10"}, {"price": "20"}, {"price": "30"} ],
   "styles": { "s01": {"level": "3"}, "s02": {"level": "4"} },
@@ -59,6 +61,8 @@ TEST(ModelRead, TypedReadsAndTheirMessages) {
         {"word", 0, true},
         {"missing", 0, true},
         {"big", 0, true},
+        {"smallest", std::numeric_limits<int>::min(), false},
+        {"belowSmallest", 0, true},
         {"name.x", 0, true},
         {"obj.7", 0, true},
         {"levels.-1.price", 0, true},
@@ -185,9 +189,13 @@ TEST(ModelWrite, SetStoresStringsAndCreatesPaths) {
     EXPECT_EQ(m.Get<std::string>("n"), "-5");
     EXPECT_EQ(m.Get<bool>("t"), true);
 
-    // Replacing an object with a leaf, and writing through a leaf (dropped).
+    // Replacing an object with a leaf, and writing through a leaf, at any depth (dropped).
     m.Set("a", "flat");
+    const std::string flat = m.ToString();
     m.Set("n.deeper", 1);
+    m.Set("a.b.c.d", "x");
+    m.Set("styles.0.level.x.y", 2);
+    EXPECT_EQ(m.ToString(), flat);
     EXPECT_EQ(m.Get<std::string>("a"), "flat");
     EXPECT_EQ(m.Get<int>("n"), -5);
 

@@ -1,6 +1,6 @@
 // The fighting values: formulas, battle-time values, health and mana.
 // Foundation rates of the fixture: coreFighting 5, coreFoundation 10,
-// coreSpell 3, coreTolerance 2, coreProtection 2, coreQuickness 3,
+// coreSpell 3, coreTolerance 2, coreProtection 7, coreQuickness 3,
 // coreSensitivity 4, coreTackle 6.
 #include "PlayerTestSupport.h"
 
@@ -35,7 +35,7 @@ const FormulaCase kFormulas[] = {
      "manaMax", 330},
     {R"({"manaBase": "9990", "mind": "1"})", "manaMax", 9999},
     {R"({"coreTolerance": "3", "body": "9", "defenseBase": "5"})", "defense", 13},
-    {R"({"coreProtection": "1", "body": "3", "shieldBase": "7"})", "shield", 9},
+    {R"({"coreProtection": "1", "body": "3", "shieldBase": "7"})", "shield", 14},
     {R"({"speed": "9", "coreQuickness": "2", "dodgeBase": "5"})", "dodge", 20},
     {R"({"luck": "11", "coreSensitivity": "1", "hitrateBase": "5"})", "hitrate", 20},
     {R"({"explodeBase": "150", "strength": "12"})", "explodeBase", 30},

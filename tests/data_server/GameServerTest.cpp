@@ -21,6 +21,7 @@
 #include "game/Controller/MainController.h"
 #include "game/Data/Config.h"
 #include "game/Data/ServerRequests.h"
+#include "support/GameServerProcess.h"
 
 namespace fs = std::filesystem;
 using Tamarind::Controller::GameController;
@@ -28,63 +29,14 @@ using Tamarind::Data::ServerRequests;
 
 namespace {
 
-const fs::path kServerDir = fs::path(TAMARIND_SOURCE_ROOT) / "server";
-
-// Runs a command to its end; answers its exit status.
-int RunCommand(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The game server as a child process on a free loopback port.
-class GameServer {
-public:
-    GameServer(const fs::path& dataDir, const fs::path& contentDir) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            const std::string index = (kServerDir / "src" / "index.js").string();
-            execlp("node", "node", index.c_str(), "--port", "0", "--data-dir", dataDir.c_str(),
-                   "--content-dir", contentDir.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        // The server says "listening on URL" once it accepts requests.
-        FILE* stream = fdopen(out[0], "r");
-        char line[512];
-        while (stream && std::fgets(line, sizeof line, stream)) {
-            const std::string text(line);
-            if (text.starts_with("listening on ")) {
-                url_ = text.substr(13, text.find_last_not_of("\r\n") - 12);
-                break;
-            }
-        }
-        output_ = stream;
-    }
-    ~GameServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (output_) std::fclose(output_);
-    }
-    const std::string& url() const { return url_; }
-
-private:
-    pid_t pid_ = -1;
-    FILE* output_ = nullptr;
-    std::string url_;
-};
+using tamarind_test::kServerDir;
+using tamarind_test::RunCommand;
+using GameServer = tamarind_test::GameServerProcess;
 
 class GameServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(kServerDir / "node_modules") ||
-            RunCommand("node --version > /dev/null 2>&1") != 0)
+        if (!tamarind_test::GameServerInstalled())
             GTEST_SKIP() << "the game server is not installed (cd server && npm ci)";
         engine::Log::SetEcho(false);
         dir = fs::temp_directory_path() / ("tamarind-gameserver-" + std::to_string(getpid()));

@@ -118,10 +118,10 @@ TEST_F(DataStoreTest, FirstRunResetsAsksForVersion20AndFallsBackToBuiltInContent
 
     RunInitGameData();
 
-    EXPECT_TRUE(Logged("Game Data has been reset."));
+    EXPECT_FALSE(Logged("Game Data has been reset."));  // a first start has nothing to reset
     EXPECT_EQ(prefs->GetInt("gamedata_version"), 20);
     EXPECT_EQ(host.Targets(), (std::vector<std::string>{"/datasets?d=20"}));
-    EXPECT_TRUE(Logged("Failed to download Game Data. HTTP error 503"));
+    EXPECT_TRUE(Logged("Failed to download Game Data. HTTP error 503"));  // reached, but answered badly
     EXPECT_EQ(MainController::connectionTimeout, 7);
     EXPECT_EQ(BookIds(), (std::vector<std::string>{"builtInBook1", "builtInBook2"}));
     ASSERT_TRUE(GameController::notices && GameController::positions && GameController::tasksToday);
@@ -133,10 +133,56 @@ TEST_F(DataStoreTest, FirstRunResetsAsksForVersion20AndFallsBackToBuiltInContent
 
 TEST_F(DataStoreTest, WithoutANetworkTheBuiltInConfigurationAndContentServe) {
     RunInitGameData();  // the fixture's built-in host is a closed port
-    EXPECT_TRUE(LoggedStartingWith("Failed to download Game Data. "));
     EXPECT_EQ(GameController::config->host(), "http://127.0.0.1:1/");
     EXPECT_EQ(BookIds(), (std::vector<std::string>{"builtInBook1", "builtInBook2"}));
     EXPECT_EQ(controller.nDataset, 0);
+    // Offline is ordinary: one line naming the host and the content in use, and no error.
+    auto lines = engine::Log::Recent();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const auto& l) { return l.level == engine::Log::Level::Error; }));
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const auto& l) {
+                          return l.text.starts_with("Content host http://127.0.0.1:1/ not reachable (") &&
+                                 l.text.ends_with("): playing offline with the built-in content.");
+                      }),
+        1);
+
+    // With content downloaded earlier the line says so.
+    engine::Log::ClearRecent();
+    prefs->SetString("gamedata_books", R"([{"id":"downloaded"}])");
+    prefs->SetInt("gamedata_version", 23);
+    RunInitGameData();
+    const auto again = engine::Log::Recent();
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const auto& l) {
+        return l.text.ends_with(
+            "playing offline with content version 23 (1 of 22 datasets downloaded earlier, "
+            "the rest built in).");
+    }));
+}
+
+TEST_F(DataStoreTest, AddressesGivenToTheProcessWinOverADownloadedConfiguration) {
+    ContentHost configured, given;
+    configured.List(20, R"({"datasets":["books"],"version":21})");
+    given.List(20, R"({"datasets":["books"],"version":21})");
+    given.Dataset("books", R"([{"id":"fromTheGivenHost"}])");
+    prefs->SetString("gamedata_config",
+                     R"({"host":")" + configured.BaseUrl() + R"(", "wsUrl":"http://configured/"})");
+    StoreVersion(20);
+    GameController::hostOverride = given.BaseUrl();
+    GameController::wsUrlOverride = "http://given:9/";
+
+    RunInitGameData();
+    GameController::hostOverride.clear();
+    GameController::wsUrlOverride.clear();
+
+    EXPECT_TRUE(configured.Targets().empty());
+    EXPECT_EQ(given.Targets(), (std::vector<std::string>{"/datasets?d=20", "/data/books"}));
+    EXPECT_EQ(GameController::config->host(), given.BaseUrl());
+    EXPECT_EQ(GameController::config->wsUrl(), "http://given:9/");
+    EXPECT_EQ(BookIds(), (std::vector<std::string>{"fromTheGivenHost"}));
+    // The stored configuration stays what was downloaded.
+    EXPECT_NE(prefs->GetString("gamedata_config").find(configured.BaseUrl()), std::string::npos);
 }
 
 TEST_F(DataStoreTest, AConfiguredTimeOutThatIsNotAPositiveNumberKeepsTheOneInForce) {

@@ -81,6 +81,8 @@ TEST(JsonParser, RejectsWithLineAndColumn) {
     } cases[] = {
         {"{\"a\":1,}", 1, 8}, {"{\n  \"a\": tru\n}", 2, 11}, {"[1,\n2,\n\"陽光\n]", 3, 4}, {"", 1, 1},
         {"[1] x", 1, 5},
+        // Invalid UTF-8 inside a string: a lone continuation byte, a truncated sequence, an overlong form.
+        {"[\"\xff\"]", 1, 3}, {"{\"名\":\n \"陽\xe5\x85\"}", 2, 4}, {"[\"\xc0\xaf\"]", 1, 3},
     };
     for (const auto& c : cases) {
         ParseError error;
@@ -97,7 +99,41 @@ TEST(JsonParser, CapsDepthAndSize) {
     EXPECT_TRUE(Parse("[[[[[[[[]]]]]]]]", &error, limits)) << error.ToString();
     EXPECT_FALSE(Parse("[[[[[[[[[]]]]]]]]]", &error, limits));
     EXPECT_NE(error.message.find("nesting"), std::string::npos);
-    limits.maxBytes = 4;
-    EXPECT_FALSE(Parse("[1,2]", &error, limits));
+    limits.maxBytes = 5;
+    EXPECT_TRUE(Parse("[1,2]", &error, limits)) << error.ToString();
+    EXPECT_FALSE(Parse("[1,2 ]", &error, limits));
+    EXPECT_NE(error.message.find("limit of 5"), std::string::npos) << error.ToString();
     EXPECT_FALSE(Parse(std::string_view("[1]\0[2]", 7), &error));
+}
+
+TEST(JsonNode, NodesSharedAcrossDocumentsOutliveTheirSource) {
+    auto save = Parse(R"({"name":"陳大文","styles":[]})");
+    auto styles = save->Get("styles");
+    {
+        auto content = Parse(R"([{"id":"wingChun","level":"1"},{"id":"artOfWar"}])");
+        styles->Add(content->At(0));
+        save->Set("best", content->At(1));
+    }  // the content's root is gone; its nodes live on where they were set
+    EXPECT_EQ(save->ToString(),
+              R"({"name":"陳大文", "styles":[ {"id":"wingChun", "level":"1"} ], "best":{"id":"artOfWar"}})");
+    // A write through either view lands in the one shared node.
+    auto wingChun = styles->At(0);
+    wingChun->Set("level", JsonNode::MakeLeaf("2"));
+    EXPECT_EQ(save->Get("styles")->At(0)->Get("level")->Value(), "2");
+    // Replacing and removing members lets go of the nodes they held; a view still held stays usable.
+    save->Set("best", JsonNode::MakeLeaf("none"));
+    EXPECT_TRUE(save->Remove("styles"));
+    EXPECT_EQ(wingChun->Get("id")->Value(), "wingChun");
+    EXPECT_EQ(save->ToString(), R"({"name":"陳大文", "best":"none"})");
+
+    // A clone shares nothing with its source.
+    auto copy = save->Clone();
+    save->Set("name", JsonNode::MakeLeaf("李小"));
+    EXPECT_EQ(copy->Get("name")->Value(), "陳大文");
+}
+
+TEST(JsonParser, RepeatedNamesKeepTheFirstPlaceAndTheLastValue) {
+    auto node = Parse(R"({"a":"1","b":"2","a":"3"})");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->ToString(), R"({"a":"3", "b":"2"})");
 }

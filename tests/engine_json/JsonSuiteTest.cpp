@@ -1,8 +1,12 @@
 // Walks the public JSON conformance suite: y_ files parse, n_ files are
 // rejected with a located error, i_ files may go either way but never crash.
+// TAMARIND_SHARED_TESTDATA in the environment points at another copy of the
+// shared test data (a work tree beside the checkout).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/json/JsonParser.h"
 #include "engine/resources/Resources.h"
@@ -13,12 +17,19 @@ using engine::json::ParseError;
 
 namespace {
 fs::path SuiteDir() {
-    return fs::path(TAMARIND_SHARED_TESTDATA) / "JSONTestSuite" / "test_parsing";
+    const char* override = std::getenv("TAMARIND_SHARED_TESTDATA");
+    const fs::path root = override && *override ? fs::path(override) : fs::path(TAMARIND_SHARED_TESTDATA);
+    return root / "JSONTestSuite" / "test_parsing";
 }
 }  // namespace
 
 TEST(JsonSuite, EveryFileBehaves) {
-    if (!fs::is_directory(SuiteDir())) GTEST_SKIP() << "no conformance suite at " << SuiteDir();
+    if (!fs::is_directory(SuiteDir())) {
+        // CI must run it: there a missing suite is a broken checkout, not an optional extra.
+        const char* ci = std::getenv("CI");
+        if (ci && std::string_view(ci) == "true") FAIL() << "no conformance suite at " << SuiteDir();
+        GTEST_SKIP() << "no conformance suite at " << SuiteDir();
+    }
     int seen = 0;
     for (const auto& entry : fs::directory_iterator(SuiteDir())) {
         const std::string name = entry.path().filename().string();

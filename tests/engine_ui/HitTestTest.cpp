@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Panel.h"
@@ -133,7 +134,15 @@ TEST(HitTest, APressIsATapOnlyWhenItEndsOnItsNode) {
 
 TEST(HitTest, AHandlerMayTearDownItsOwnScreen) {
     Scene s;
-    s.front.onClick = [&s] { s.stage.root().ClearChildren(); };
-    EXPECT_NO_FATAL_FAILURE(s.stage.Tap({200, 150}));
+    int handled = 0;
+    s.front.onClick = [&s, &handled] {
+        ++handled;
+        s.stage.root().ClearChildren();
+    };
+    s.stage.Tap({200, 150});
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(s.backTaps, 0);  // the tap does not carry on to what lay below
+    EXPECT_EQ(s.sounds, (std::vector<std::string>{"confirm"}));
     EXPECT_TRUE(s.stage.root().children().empty());
+    EXPECT_EQ(s.stage.Tap({200, 150}), nullptr);
 }

@@ -22,26 +22,40 @@ struct Clocked {
 
 }  // namespace
 
-TEST(Tween, ForwardPlayWaitsItsDelayThenMovesLinearlyOnGameTime) {
+TEST(Tween, ForwardPlayWaitsItsDelayThenMovesAlongItsEaseOnGameTime) {
+    using E = Tween::Ease;
     struct Case {
         double delay, duration, elapsed;
         float opacity;
         bool playing;
+        Tween::Ease ease = E::Linear;
     } cases[] = {
-        {0, 1, 0.5, 0.5f, true},      {0, 1, 1.0, 1.f, false},   {0, 1, 3.0, 1.f, false},
-        {0.5, 1, 0.25, 0.f, true},    {0.5, 1, 1.0, 0.5f, true}, {0.5, 1, 1.5, 1.f, false},
+        {0, 1, 0.5, 0.5f, true},
+        {0, 1, 1.0, 1.f, false},
+        {0, 1, 3.0, 1.f, false},
+        {0.5, 1, 0.25, 0.f, true},
+        {0.5, 1, 1.0, 0.5f, true},
+        {0.5, 1, 1.5, 1.f, false},
         {0, 0, 1.0 / 60, 1.f, false},  // no duration: the end value on the first frame
         {0.3, 0.3, 0.6, 1.f, false},   // 36 frames of 1/60 s land exactly on the end
+        // Easing: In starts slowly, Out arrives slowly, InOut does both.
+        {0, 1, 0.5, 0.25f, true, E::In},
+        {0, 1, 0.5, 0.75f, true, E::Out},
+        {0, 1, 0.25, 0.125f, true, E::InOut},
+        {0, 1, 0.75, 0.875f, true, E::InOut},
+        {0.5, 1, 1.0, 0.25f, true, E::In},  // the delay is not part of the curve
+        {0, 1, 1.0, 1.f, false, E::Out},
     };
     for (const auto& c : cases) {
         Clocked t;
         t.node.opacity = 0;
         Tween& fade =
             t.node.AddTween(Tween::Kind::Alpha).SetFrom(0.f).SetTo(1.f).SetTiming(c.duration, c.delay);
+        fade.ease = c.ease;
         fade.PlayForward();
         t.Step(c.elapsed);
-        SCOPED_TRACE(testing::Message()
-                     << "delay " << c.delay << " duration " << c.duration << " after " << c.elapsed);
+        SCOPED_TRACE(testing::Message() << "delay " << c.delay << " duration " << c.duration << " after "
+                                        << c.elapsed << " ease " << static_cast<int>(c.ease));
         EXPECT_NEAR(t.node.opacity, c.opacity, 1e-4);
         EXPECT_EQ(fade.playing(), c.playing);
     }

@@ -1,19 +1,14 @@
 'use strict';
 const crypto = require('node:crypto');
 const express = require('express');
+const { rateLimit } = require('express-rate-limit');
+const { readForm, HttpError } = require('./form');
 const { DATASET_NAME } = require('../content');
 const { checkProfileName } = require('../names');
 const { inspectSave, SaveError, MAX_SAVE_INDEX } = require('../saves');
 const { IdentityError } = require('../identity');
 const { DevIdentityProvider } = require('../identity/devProvider');
 const { devLoginPage } = require('./devLoginPage');
-
-class HttpError extends Error {
-  constructor(status, message) {
-    super(message);
-    this.status = status;
-  }
-}
 
 const DEVICE_ID = /^[\x21-\x7E]{1,128}$/;
 const PROFILE_ID = /^[0-9a-f]{24}$/;
@@ -35,22 +30,38 @@ function field(body, name, { pattern, max = 256, required = true, what } = {}) {
   return v;
 }
 
-function formBody(req) {
-  if (!req.is('application/x-www-form-urlencoded')) {
-    throw new HttpError(415, 'the body must be application/x-www-form-urlencoded');
-  }
-  return req.body || {};
-}
+// Proxies add these; a request that carries one did not come straight from this machine.
+const FORWARDING_HEADERS = ['forwarded', 'x-forwarded-for', 'x-forwarded-host', 'x-forwarded-proto', 'x-real-ip', 'via'];
+const forwarded = (req) => FORWARDING_HEADERS.some((h) => req.headers[h] !== undefined);
 
-const json = (res, value, status = 200) => res.status(status).type('application/json').send(JSON.stringify(value));
+// Answers written straight to the response: Express's send does work these do not need.
+function send(res, status, type, body) {
+  res.writeHead(status, { 'Content-Type': type, 'Content-Length': Buffer.byteLength(body) });
+  res.end(body);
+}
+const json = (res, value, status = 200) => send(res, status, 'application/json; charset=utf-8', JSON.stringify(value));
 
 function createApp({ store, sessions, identity, devProvider, clock, log, settings }) {
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);
   app.set('query parser', 'simple');
+  if (settings.trustProxy) app.set('trust proxy', /^\d+$/.test(settings.trustProxy) ? Number(settings.trustProxy) : settings.trustProxy);
 
-  const forms = express.urlencoded({ extended: false, limit: settings.maxBodyBytes, parameterLimit: 16 });
+  // Per address and process; Socket.IO's own path is not counted (PvP has its own limit).
+  app.use(rateLimit({
+    windowMs: 60 * 1000,
+    limit: settings.httpRequestsPerMinute,
+    standardHeaders: 'draft-7',
+    legacyHeaders: false,
+    // The proxy check is ours (see trust proxy); the library's warnings would only repeat it.
+    validate: { xForwardedForHeader: false, forwardedHeader: false },
+    handler: (req, res) => {
+      log.info('http', `${req.method} ${req.path} -> 429: more than ${settings.httpRequestsPerMinute} requests a minute from ${req.ip}`);
+      json(res, { error: `more than ${settings.httpRequestsPerMinute} requests a minute from this address; retry after the time in Retry-After` }, 429);
+    },
+  }));
+
   const route = (fn) => async (req, res, next) => {
     try {
       await fn(req, res);
@@ -58,7 +69,8 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       next(e);
     }
   };
-  const post = (path, fn) => app.post(path, forms, route(async (req, res) => fn(formBody(req), req, res)));
+  const formLimits = { maxBytes: settings.maxBodyBytes, maxFields: 16 };
+  const post = (path, fn) => app.post(path, route(async (req, res) => fn(await readForm(req, formLimits), req, res)));
 
   // The caller's session, which must have been issued for the profile and device the request names.
   async function requireSession(body, { profileId, deviceId }) {
@@ -87,31 +99,32 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     const name = req.params.name;
     const body = DATASET_NAME.test(name) ? await store.datasetBody(name) : null;
     if (body === null) throw new HttpError(404, 'no dataset of that name is published');
-    res.type('text/plain; charset=utf-8').send(Buffer.from(body, 'utf8').toString('base64'));
+    send(res, 200, 'text/plain; charset=utf-8', Buffer.from(body, 'utf8').toString('base64'));
   }));
 
   // ---- server time, also the reachability check ----
 
   app.get('/timestamp', (req, res) => {
-    res.type('text/plain; charset=utf-8').send(String(clock.nowSeconds()));
+    send(res, 200, 'text/plain; charset=utf-8', String(clock.nowSeconds()));
   });
 
-  app.get('/healthz', (req, res) => res.type('text/plain').send('ok'));
+  app.get('/healthz', (req, res) => send(res, 200, 'text/plain; charset=utf-8', 'ok'));
 
   // ---- development identity provider ----
 
   if (devProvider) {
     app.get('/dev/login', route(async (req, res) => {
+      if (forwarded(req)) throw new HttpError(403, 'the dev login is not served through a proxy');
       const { user, email = '', format } = req.query;
       if (user === undefined) {
-        res.type('text/html; charset=utf-8').send(devLoginPage());
+        send(res, 200, 'text/html; charset=utf-8', devLoginPage());
         return;
       }
       if (typeof user !== 'string' || !DevIdentityProvider.validUser(user)) throw new HttpError(400, 'query parameter "user" must be 1-64 of A-Z a-z 0-9 _ . -');
       if (typeof email !== 'string' || !DevIdentityProvider.validEmail(email)) throw new HttpError(400, 'query parameter "email" is not an e-mail address');
       const { token, expiresAt } = devProvider.issue(user, email);
       const answer = { identityToken: token, userId: user, email, expiresAt };
-      if (format === 'html') res.type('text/html; charset=utf-8').send(devLoginPage(answer));
+      if (format === 'html') send(res, 200, 'text/html; charset=utf-8', devLoginPage(answer));
       else json(res, answer);
     }));
   }
@@ -132,6 +145,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       if (e instanceof IdentityError) throw new HttpError(401, `identityToken rejected: ${e.message}`);
       throw e;
     }
+    if (id.provider === 'dev' && forwarded(req)) throw new HttpError(403, 'dev identity tokens are not accepted through a proxy');
     if (id.subject !== facebookId) throw new HttpError(403, 'facebook_id is not the user the identityToken was issued to');
     const { profile, created } = await store.profileForIdentity({
       provider: id.provider, subject: id.subject, email: email || id.email, deviceId,
@@ -172,11 +186,16 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       if (e instanceof SaveError) throw new HttpError(e.status, e.message);
       throw e;
     }
-    const held = await store.saveCount(profileId, save.saveIndex, save.endless);
-    if (!held.exists && held.count >= settings.maxSavesPerProfile) {
-      throw new HttpError(413, `the profile already holds ${held.count} saves, the most allowed; overwrite one of its slots`);
+    const stored = await store.putSaveWithin(
+      { profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, bytes: save.bytes, playTime: save.time, now: clock.nowMs() },
+      { maxSaves: settings.maxSavesPerProfile, maxBytes: settings.maxProfileSaveBytes },
+    );
+    if (stored.refused === 'count') {
+      throw new HttpError(413, `the profile already holds ${stored.count} saves, the most allowed; overwrite one of its slots`);
     }
-    await store.putSave({ profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, playTime: save.time, now: clock.nowMs() });
+    if (stored.refused === 'bytes') {
+      throw new HttpError(413, `the profile's saves and their previous copies would take ${stored.bytes} bytes, more than the ${settings.maxProfileSaveBytes} allowed`);
+    }
     json(res, { device_id: deviceId, saveIndex: save.saveIndex, endless: save.endless });
   });
 
@@ -209,7 +228,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     if (await store.deliverSlotPushes(profileId, session.deviceId, saveIndex, clock.nowMs())) {
       log.info('pushes', `push of slot ${saveIndex} delivered to a device of profile ${profileId} by "player"`);
     }
-    res.type('application/json').send(`{${parts.join(',')}}`);
+    send(res, 200, 'application/json; charset=utf-8', `{${parts.join(',')}}`);
   });
 
   post('/pushes', async (body, req, res) => {
@@ -219,7 +238,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     for (;;) {
       const push = await store.oldestPendingPush(session.profileId, deviceId);
       if (!push) {
-        res.status(200).end();
+        send(res, 200, 'text/plain; charset=utf-8', '');
         return;
       }
       if (await store.closePush(push.id, 'delivered', clock.nowMs())) {
@@ -236,7 +255,6 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   app.use((err, req, res, next) => {
     let status = err instanceof HttpError ? err.status : Number(err.status || err.statusCode) || 500;
     let reason = err.message;
-    if (err.type === 'entity.too.large') reason = `the request body is larger than ${settings.maxBodyBytes} bytes`;
     if (status < 400 || status > 599) status = 500;
     if (status >= 500) {
       log.error('http', `${req.method} ${req.path}: ${err.stack || err.message}`);
@@ -245,6 +263,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       log.info('http', `${req.method} ${req.path} -> ${status}: ${reason}`);
     }
     if (res.headersSent) return;
+    if (err.close) res.setHeader('Connection', 'close');
     json(res, { error: reason }, status);
   });
 

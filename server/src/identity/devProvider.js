@@ -74,6 +74,8 @@ class DevIdentityProvider {
     const now = this.clock.nowSeconds();
     if (!c || c.iss !== ISSUER || !DevIdentityProvider.validUser(c.sub)) throw new IdentityError('identity token claims are malformed');
     if (!Number.isInteger(c.exp) || c.exp <= now) throw new IdentityError('identity token has expired');
+    // A token made for a longer life than this server grants (an older setting) ends now.
+    if (!Number.isInteger(c.iat) || c.exp - c.iat > this.ttl) throw new IdentityError(`identity token lives longer than the ${this.ttl} s allowed`);
     if (!Number.isInteger(c.iat) || c.iat > now + SKEW_SECONDS) throw new IdentityError('identity token is issued in the future');
     return { subject: c.sub, email: typeof c.email === 'string' ? c.email : '' };
   }

@@ -1,4 +1,5 @@
 'use strict';
+const { checkPayload } = require('./payload');
 
 // A connection may send `burst` events at once and `rate` per second after that.
 class TokenBucket {
@@ -36,14 +37,14 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
   }
 
   function startBattle(socket, peer, isGuest) {
-    socket.data.state = 'paired';
-    socket.data.peer = peer.sid;
     socket.emit('startBattle', {
       opponentData: peer.playerData,
       opponentSid: peer.sid,
       isGuest,
       opponentProfileName: peer.profileName,
     });
+    socket.data.state = 'paired';
+    socket.data.peer = peer.sid;
   }
 
   // The waiting side of a pair accepts the newcomer, if it is still waiting here.
@@ -119,7 +120,15 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
         await queue.putBack(waiting);
         return 'ignored';
       }
-      if (await offer(waiting, entry)) {
+      let accepted;
+      try {
+        accepted = await offer(waiting, entry);
+      } catch (e) {
+        // The waiting side keeps its place; only this request fails.
+        await queue.putBack(waiting);
+        throw e;
+      }
+      if (accepted) {
         if (socket.disconnected) io.in(waiting.sid).disconnectSockets(true);
         else startBattle(socket, waiting, true);
         log.info('pvp', `paired ${waiting.sid} (host) with ${socket.id} (guest)`);
@@ -131,11 +140,15 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
 
   function onSendBattleTurn(socket, payload) {
     if (socket.data.state !== 'paired') return reject(socket, 'sendBattleTurn outside a battle dropped');
-    if (!isObject(payload) || payload.sid !== socket.data.peer) {
+    const peer = socket.data.peer;
+    if (!isObject(payload) || payload.sid !== peer) {
       return reject(socket, 'sendBattleTurn dropped: "sid" is not the paired opponent');
     }
     if (!isObject(payload.battleTurnData)) return reject(socket, 'sendBattleTurn.battleTurnData must be a JSON object');
-    io.to(socket.data.peer).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
+    // A peer on this process is written to directly; only a remote one goes through the adapter.
+    const target = local(peer);
+    if (target) target.emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
+    else io.to(peer).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
     return 'relayed';
   }
 
@@ -156,53 +169,81 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     sendBattleTurn: onSendBattleTurn,
   };
 
+  // Answers an acknowledgement if the client asked for one.
+  function answer(ack, status, error) {
+    if (typeof ack === 'function') ack(error ? { status, error } : { status });
+  }
+
+  function failed(socket, event, ack, e) {
+    log.error('pvp', `${describe(socket)}: ${event} failed: ${e && e.stack ? e.stack : e}`);
+    if (socket.data.state === 'matching') socket.data.state = 'idle';
+    const error = `${event} failed on the server; try again`;
+    socket.emit('pvpError', { error });
+    answer(ack, 'rejected', error);
+  }
+
+  // Runs before any handler, so nothing oversized or too deep is queued, stored or encoded.
+  function screen(socket, bucket, packet) {
+    if (!bucket.take()) {
+      log.warn('pvp', `${describe(socket)} sent more than ${settings.pvpEventsPerSecond} events a second; disconnected`);
+      socket.disconnect(true);
+      return false;
+    }
+    const event = packet[0];
+    if (!Object.prototype.hasOwnProperty.call(handlers, event)) {
+      log.debug('pvp', `${describe(socket)}: unknown event dropped`);
+      return false;
+    }
+    const cap = event === 'requestBattle' ? settings.maxPvpPayloadBytes : settings.maxTurnBytes;
+    const refused = packet.length > 1 && typeof packet[1] !== 'function' ? checkPayload(packet[1], cap) : '';
+    if (refused) {
+      const error = `${event} dropped: ${refused}`;
+      reject(socket, error);
+      answer(packet[packet.length - 1], 'rejected', error);
+      return false;
+    }
+    return true;
+  }
+
   io.on('connection', (socket) => {
     socket.data.state = 'idle';
     socket.data.peer = null;
     const bucket = new TokenBucket(settings.pvpEventsPerSecond, settings.pvpEventBurst, clock);
 
     socket.use((packet, next) => {
-      if (!bucket.take()) {
-        log.warn('pvp', `${describe(socket)} sent more than ${settings.pvpEventsPerSecond} events a second; disconnected`);
-        socket.disconnect(true);
-        return;
-      }
-      const [event, ...args] = packet;
-      if (!Object.prototype.hasOwnProperty.call(handlers, event)) {
-        log.debug('pvp', `${describe(socket)}: unknown event dropped`);
-        return;
-      }
-      const cap = event === 'requestBattle' ? settings.maxPvpPayloadBytes : settings.maxTurnBytes;
-      let size;
+      let pass = false;
       try {
-        size = Buffer.byteLength(JSON.stringify(args) || '');
-      } catch {
-        size = Infinity;
+        pass = screen(socket, bucket, packet);
+      } catch (e) {
+        failed(socket, packet[0], null, e);
       }
-      if (size > cap) {
-        reject(socket, `${event} of ${size} bytes dropped; the limit is ${cap}`);
-        return;
-      }
-      next();
+      if (pass) next();
     });
 
     for (const [event, fn] of Object.entries(handlers)) {
       socket.on(event, (payload, ack) => {
-        Promise.resolve(fn(socket, payload)).then(
-          (status) => {
-            if (typeof ack === 'function') ack({ status: status || 'rejected' });
-          },
-          (e) => {
-            log.error('pvp', `${describe(socket)}: ${event} failed: ${e.stack || e.message}`);
-            if (socket.data.state === 'matching') socket.data.state = 'idle';
-            const error = `${event} failed on the server; try again`;
-            socket.emit('pvpError', { error });
-            if (typeof ack === 'function') ack({ status: 'rejected', error });
-          },
-        );
+        // No error of one connection's handler may escape into Socket.IO and end the process.
+        let result;
+        try {
+          result = fn(socket, payload);
+        } catch (e) {
+          failed(socket, event, ack, e);
+          return;
+        }
+        if (result && typeof result.then === 'function') {
+          result.then((status) => answer(ack, status || 'rejected'), (e) => failed(socket, event, ack, e));
+        } else if (typeof ack === 'function') {
+          answer(ack, result || 'rejected');
+        }
       });
     }
-    socket.on('disconnect', (reason) => onDisconnect(socket, reason));
+    socket.on('disconnect', (reason) => {
+      try {
+        onDisconnect(socket, reason);
+      } catch (e) {
+        log.error('pvp', `${describe(socket)}: disconnect handling failed: ${e.stack || e.message}`);
+      }
+    });
   });
 }
 

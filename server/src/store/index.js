@@ -1,6 +1,6 @@
 'use strict';
 const path = require('node:path');
-const { schema, SCHEMA_VERSION } = require('./schema');
+const { schema, upgrades, SCHEMA_VERSION } = require('./schema');
 
 // The content version the game's built-in datasets count as.
 const BASE_CONTENT_VERSION = 20;
@@ -24,8 +24,17 @@ class Store {
         await tx.run(stmt);
       }
       const row = await tx.get('SELECT value FROM meta WHERE key = ?', ['schema_version']);
-      if (!row) await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['schema_version', String(SCHEMA_VERSION)]);
-      else if (Number(row.value) > SCHEMA_VERSION) throw new Error(`store schema ${row.value} is newer than this server (${SCHEMA_VERSION})`);
+      if (!row) {
+        await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['schema_version', String(SCHEMA_VERSION)]);
+        return;
+      }
+      const found = Number(row.value);
+      if (found > SCHEMA_VERSION) throw new Error(`store schema ${row.value} is newer than this server (${SCHEMA_VERSION})`);
+      const steps = upgrades(tx.dialect);
+      for (let v = found; v < SCHEMA_VERSION; v++) {
+        for (const stmt of steps[v]) await tx.run(stmt);
+      }
+      if (found < SCHEMA_VERSION) await tx.run('UPDATE meta SET value = ? WHERE key = ?', [String(SCHEMA_VERSION), 'schema_version']);
     });
   }
 
@@ -211,25 +220,39 @@ class Store {
 
   // ---- saves ----
 
-  async putSave({ profileId, saveIndex, endless, body, playTime, deviceId, now }, tx = this.driver) {
+  async putSave({ profileId, saveIndex, endless, body, bytes = Buffer.byteLength(body), playTime, deviceId, now }, tx = this.driver) {
     await tx.run(
-      `INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body)
-       VALUES (?, ?, ?, ?, ?, ?, ?, NULL)
+      `INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body, body_bytes, previous_bytes)
+       VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, 0)
        ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
-         previous_body = saves.body, body = excluded.body, play_time = excluded.play_time,
-         device_id = excluded.device_id, updated_at = excluded.updated_at`,
-      [profileId, saveIndex, endless ? 1 : 0, body, playTime, deviceId, now],
+         previous_body = saves.body, previous_bytes = saves.body_bytes, body = excluded.body, body_bytes = excluded.body_bytes,
+         play_time = excluded.play_time, device_id = excluded.device_id, updated_at = excluded.updated_at`,
+      [profileId, saveIndex, endless ? 1 : 0, body, playTime, deviceId, now, bytes],
     );
   }
 
-  // How many saves the profile holds, and whether this slot is one of them.
-  async saveCount(profileId, saveIndex, endless) {
-    const row = await this.driver.get(
-      `SELECT COUNT(*) AS n, SUM(CASE WHEN save_index = ? AND endless = ? THEN 1 ELSE 0 END) AS here
-         FROM saves WHERE profile_id = ?`,
-      [saveIndex, endless ? 1 : 0, profileId],
-    );
-    return { count: Number(row.n), exists: Number(row.here) > 0 };
+  // Stores an upload unless it would take the profile past its limits: a new slot past
+  // maxSaves, or more than maxBytes of saves and previous copies (the slot's old save becomes
+  // its previous copy, its old previous copy goes). Returns { refused: 'count' | 'bytes' | null }.
+  async putSaveWithin(save, { maxSaves, maxBytes }) {
+    return this.driver.transaction(async (tx) => {
+      // Uploads of one profile take turns, so two at once cannot both slip under a limit.
+      if (tx.dialect === 'pg') await tx.get('SELECT id FROM profiles WHERE id = ? FOR UPDATE', [save.profileId]);
+      const row = await tx.get(
+        `SELECT COUNT(*) AS n, SUM(body_bytes + previous_bytes) AS total,
+                SUM(CASE WHEN save_index = ? AND endless = ? THEN 1 ELSE 0 END) AS here,
+                SUM(CASE WHEN save_index = ? AND endless = ? THEN previous_bytes ELSE 0 END) AS dropped
+           FROM saves WHERE profile_id = ?`,
+        [save.saveIndex, save.endless ? 1 : 0, save.saveIndex, save.endless ? 1 : 0, save.profileId],
+      );
+      const count = Number(row.n);
+      const exists = Number(row.here) > 0;
+      if (!exists && count >= maxSaves) return { refused: 'count', count };
+      const bytes = Number(row.total || 0) - Number(row.dropped || 0) + save.bytes;
+      if (bytes > maxBytes) return { refused: 'bytes', bytes };
+      await this.putSave(save, tx);
+      return { refused: null };
+    });
   }
 
   async slotTimes(profileId) {

@@ -59,6 +59,8 @@ CREATE TABLE IF NOT EXISTS saves (
   device_id TEXT NOT NULL,
   updated_at ${big} NOT NULL,
   previous_body TEXT,
+  body_bytes ${big} NOT NULL DEFAULT 0,
+  previous_bytes ${big} NOT NULL DEFAULT 0,
   PRIMARY KEY (profile_id, save_index, endless)
 );
 CREATE TABLE IF NOT EXISTS pushes (
@@ -76,4 +78,17 @@ CREATE INDEX IF NOT EXISTS pushes_target ON pushes (profile_id, device_id, state
 `;
 }
 
-module.exports = { schema, SCHEMA_VERSION: 1 };
+// Steps from each older schema version to the next, for stores made by an older server.
+function upgrades(dialect) {
+  const big = dialect === 'pg' ? 'BIGINT' : 'INTEGER';
+  return {
+    // 1 -> 2: saves record their UTF-8 sizes, so a profile's total is a sum of small columns.
+    1: [
+      `ALTER TABLE saves ADD COLUMN body_bytes ${big} NOT NULL DEFAULT 0`,
+      `ALTER TABLE saves ADD COLUMN previous_bytes ${big} NOT NULL DEFAULT 0`,
+      'UPDATE saves SET body_bytes = octet_length(body), previous_bytes = COALESCE(octet_length(previous_body), 0)',
+    ],
+  };
+}
+
+module.exports = { schema, upgrades, SCHEMA_VERSION: 2 };

@@ -1,0 +1,103 @@
+#include "engine/json/Document.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace engine::json {
+
+namespace {
+constexpr size_t kFirstNodeChunk = 8;
+constexpr size_t kLargestNodeChunk = 4096;
+constexpr size_t kByteChunk = 32 * 1024;
+}  // namespace
+
+Document::Arena::~Arena() {
+    for (auto& chunk : nodeChunks) {
+        for (size_t i = 0; i < chunk.used; ++i) chunk.nodes[i].~JsonNode();
+        ::operator delete(static_cast<void*>(chunk.nodes));
+    }
+}
+
+void Document::Arena::Grow() {
+    const size_t capacity =
+        nodeChunks.empty() ? kFirstNodeChunk : std::min(kLargestNodeChunk, nodeChunks.back().capacity * 2);
+    void* raw = ::operator new(capacity * sizeof(JsonNode));
+    nodeChunks.push_back({static_cast<JsonNode*>(raw), capacity, 0});
+}
+
+void* Document::Arena::Bytes(size_t size, size_t align) {
+    size_t pad = (align - reinterpret_cast<uintptr_t>(bytesNext) % align) % align;
+    if (bytesLeft < size + pad) {
+        const size_t chunk = std::max(kByteChunk, size + align);
+        byteChunks.push_back(std::make_unique<std::byte[]>(chunk));
+        bytesNext = byteChunks.back().get();
+        bytesLeft = chunk;
+        pad = (align - reinterpret_cast<uintptr_t>(bytesNext) % align) % align;
+    }
+    std::byte* out = bytesNext + pad;
+    bytesNext = out + size;
+    bytesLeft -= size + pad;
+    return out;
+}
+
+struct Document::Adopted {
+    std::unordered_map<Document*, std::pair<std::shared_ptr<Document>, size_t>> counts;
+};
+
+// The node keeps its kind in the low bits of the document's address.
+static_assert(alignof(Document) >= 8);
+
+Document::Document() = default;
+
+Document::~Document() {
+    if (hasSolo_) std::launder(reinterpret_cast<JsonNode*>(solo_))->~JsonNode();
+    arena_.reset();    // the nodes first: none of them reaches into another document when destroyed
+    adopted_.reset();  // then the documents they referred to
+}
+
+NodePtr Document::MakeSolo(JsonNode::Kind kind, std::string text) {
+    auto doc = std::make_shared<Document>();
+    JsonNode* node = new (doc->solo_) JsonNode(doc.get(), kind);
+    doc->hasSolo_ = true;
+    if (kind == JsonNode::Kind::Leaf) node->text_ = std::move(text);
+    return NodePtr(std::move(doc), node);
+}
+
+const std::string* Document::Intern(std::string_view name) {
+    Arena& a = arena();
+    const size_t slot = name.empty() ? 0
+                                     : (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                                        static_cast<unsigned char>(name.back())) %
+                                           Arena::kRecentNames;
+    if (const std::string* cached = a.recent[slot]; cached && *cached == name) return cached;
+    const std::string* stored;
+    if (auto it = a.nameIndex.find(name); it != a.nameIndex.end()) {
+        stored = it->second;
+    } else {
+        stored = &a.names.emplace_back(name);
+        a.nameIndex.emplace(*stored, stored);
+    }
+    a.recent[slot] = stored;
+    return stored;
+}
+
+void Document::Adopt(Document* other) {
+    if (!adopted_) adopted_ = std::make_unique<Adopted>();
+    auto [it, fresh] = adopted_->counts.try_emplace(other);
+    if (fresh) it->second.first = other->shared_from_this();
+    ++it->second.second;
+}
+
+void Document::Release(Document* other) {
+    if (!adopted_) return;
+    auto it = adopted_->counts.find(other);
+    if (it == adopted_->counts.end()) return;
+    if (--it->second.second == 0) {
+        // Out of the map before the other document may be freed.
+        auto keep = std::move(it->second.first);
+        adopted_->counts.erase(it);
+    }
+}
+
+}  // namespace engine::json

@@ -1,0 +1,66 @@
+#include "engine/json/DocumentBuilder.h"
+
+#include <algorithm>
+
+namespace engine::json {
+
+namespace {
+const std::string kNoName;
+}  // namespace
+
+DocumentBuilder::DocumentBuilder() : doc_(std::make_shared<Document>()) {}
+
+void DocumentBuilder::Attach(JsonNode* node) {
+    if (stack_.empty()) {
+        root_ = node;
+        return;
+    }
+    const Frame& frame = stack_.back();
+    if (frame.node->kind() == JsonNode::Kind::Array) {
+        scratch_.push_back({&kNoName, node});
+        return;
+    }
+    // Names are interned, so a repeated name is the same pointer.
+    const auto first = scratch_.begin() + static_cast<std::ptrdiff_t>(frame.start);
+    auto same =
+        std::find_if(first, scratch_.end(), [this](const JsonNode::Member& m) { return m.key == key_; });
+    if (same != scratch_.end())
+        same->node = node;
+    else
+        scratch_.push_back({key_, node});
+}
+
+void DocumentBuilder::Leaf(std::string_view text) {
+    Attach(doc_->NewLeaf(text));
+}
+
+void DocumentBuilder::Key(std::string_view name) {
+    key_ = doc_->Intern(name);
+}
+
+void DocumentBuilder::Open(JsonNode::Kind kind) {
+    JsonNode* node = doc_->NewNode(kind);
+    Attach(node);
+    stack_.push_back({node, scratch_.size()});
+}
+
+void DocumentBuilder::Close() {
+    const Frame frame = stack_.back();
+    stack_.pop_back();
+    const size_t count = scratch_.size() - frame.start;
+    if (count > 0) {
+        JsonNode::Member* members = doc_->NewMembers(count);
+        std::copy(scratch_.begin() + static_cast<std::ptrdiff_t>(frame.start), scratch_.end(), members);
+        frame.node->members_.data = members;
+        frame.node->members_.size = static_cast<uint32_t>(count);
+        frame.node->members_.capacity = static_cast<uint32_t>(count);
+    }
+    scratch_.resize(frame.start);
+}
+
+NodePtr DocumentBuilder::Finish() {
+    if (!root_) return nullptr;
+    return NodePtr(doc_, root_);
+}
+
+}  // namespace engine::json

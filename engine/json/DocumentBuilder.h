@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/json/Document.h"
+#include "engine/json/JsonNode.h"
+
+namespace engine::json {
+
+// Builds one document from parse events, in a single arena: the members of a
+// container are gathered on a stack and stored once, at their exact count,
+// when it closes. A repeated member name keeps its first position and its
+// last value.
+class DocumentBuilder {
+public:
+    DocumentBuilder();
+
+    void Leaf(std::string_view text);
+    // The name of the next member of the open object.
+    void Key(std::string_view name);
+    void Open(JsonNode::Kind kind);  // Object or Array
+    void Close();
+    size_t Depth() const { return stack_.size(); }
+
+    // The root; nullptr when nothing was built.
+    NodePtr Finish();
+
+private:
+    struct Frame {
+        JsonNode* node;
+        size_t start;  // its first member in scratch_
+    };
+    void Attach(JsonNode* node);
+
+    std::shared_ptr<Document> doc_;
+    std::vector<Frame> stack_;
+    std::vector<JsonNode::Member> scratch_;
+    const std::string* key_ = nullptr;
+    JsonNode* root_ = nullptr;
+};
+
+}  // namespace engine::json

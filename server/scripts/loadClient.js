@@ -1,0 +1,134 @@
+'use strict';
+// One load-generating process, driven by scripts/loadtest.js over IPC. It prepares its share
+// of the clients (logins or PvP pairs), reports "ready", runs on "go" and reports latencies.
+// Bodies are encoded once, so the generator spends its time sending.
+const http = require('node:http');
+const { io } = require('socket.io-client');
+
+const now = () => Number(process.hrtime.bigint()) / 1e6;
+const agent = new http.Agent({ keepAlive: true, maxSockets: 1024 });
+
+function request(url, method, body) {
+  return new Promise((resolve, reject) => {
+    const req = http.request(url, {
+      method,
+      agent,
+      headers: body ? { 'content-type': 'application/x-www-form-urlencoded', 'content-length': body.length } : {},
+    }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const text = Buffer.concat(chunks).toString('utf8');
+        if (res.statusCode !== 200) reject(new Error(`${method} ${url}: ${res.statusCode} ${text}`));
+        else resolve(text);
+      });
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
+const form = (fields) => Buffer.from(new URLSearchParams(fields).toString());
+
+// Each client logs in on its server, then uploads the job's saves in turn.
+async function prepareUploads({ servers, first, count, saves }) {
+  const encoded = saves.map((s) => encodeURIComponent(s));
+  const clients = [];
+  await Promise.all(Array.from({ length: count }, async (_, k) => {
+    const c = first + k;
+    const base = servers[c % servers.length];
+    const user = `load-${c}`;
+    const device = `load-device-${c}`;
+    const login = JSON.parse(await request(`${base}dev/login?user=${user}`, 'GET'));
+    const profile = JSON.parse(await request(`${base}profiles`, 'POST', form({ device_id: device, facebook_id: user, email: '', identityToken: login.identityToken })));
+    const head = `device_id=${device}&profile_id=${profile._id}&json=`;
+    const tail = `&sessionToken=${profile.sessionToken}`;
+    clients[k] = { url: `${base}players`, bodies: encoded.map((e) => Buffer.from(head + e + tail)) };
+  }));
+  return clients;
+}
+
+async function runUploads(clients, perClient) {
+  const latencies = [];
+  await Promise.all(clients.map(async (c) => {
+    for (let i = 0; i < perClient; i++) {
+      const started = now();
+      await request(c.url, 'POST', c.bodies[i % c.bodies.length]);
+      latencies.push(now() - started);
+    }
+  }));
+  return latencies;
+}
+
+const connect = (url) => new Promise((resolve, reject) => {
+  const s = io(url, { transports: ['websocket'], reconnection: false, forceNew: true });
+  s.once('connect', () => resolve(s));
+  s.once('connect_error', reject);
+});
+
+// Pairs through the game server's matchmaking, or by hand on the bare relay. A pair's two
+// sides connect to servers[a] and servers[b] as the job's layout says.
+async function preparePairs({ servers, first, count, matchmaking, layout }) {
+  const pairs = [];
+  for (let p = first; p < first + count; p++) {
+    const [ia, ib] = layout === 'cross' ? [p % servers.length, (p + 1) % servers.length] : [p % servers.length, p % servers.length];
+    const [a, b] = await Promise.all([connect(servers[ia]), connect(servers[ib])]);
+    if (matchmaking) {
+      const started = Promise.all([a, b].map((s) => new Promise((r) => s.once('startBattle', r))));
+      const data = { name: 'load', day: '1800' };
+      await a.emitWithAck('requestBattle', { sid: a.id, profileId: '', profileName: `A${p}`, playerData: data });
+      await b.emitWithAck('requestBattle', { sid: b.id, profileId: '', profileName: `B${p}`, playerData: data });
+      await started;
+    }
+    pairs.push([a, b]);
+  }
+  return pairs;
+}
+
+// Every pair plays its round trips at once: A sends a turn, B answers on receipt.
+async function runTurns(pairs, turns) {
+  const latencies = [];
+  await Promise.all(pairs.map(([a, b]) => new Promise((resolve) => {
+    let i = 0;
+    let sentAt = 0;
+    b.on('receiveBattleTurn', ({ battleTurn }) => b.emit('sendBattleTurn', { sid: a.id, battleTurnData: { ...battleTurn, side: '1' } }));
+    const send = () => {
+      sentAt = now();
+      a.emit('sendBattleTurn', { sid: b.id, battleTurnData: { turn: String(i), side: '0', cellIndex: String(i % 9), hitrateRand: ['12', '5'], dodgeRand: ['40'] } });
+    };
+    a.on('receiveBattleTurn', () => {
+      latencies.push(now() - sentAt);
+      if (++i < turns) send();
+      else resolve();
+    });
+    send();
+  })));
+  for (const [a, b] of pairs) {
+    a.close();
+    b.close();
+  }
+  return latencies;
+}
+
+let prepared = null;
+process.on('message', async (msg) => {
+  try {
+    if (msg.type === 'prepare') {
+      const job = msg.job;
+      prepared = { job, state: job.kind === 'uploads' ? await prepareUploads(job) : await preparePairs(job) };
+      process.send({ type: 'ready' });
+    } else if (msg.type === 'go') {
+      const { job, state } = prepared;
+      const startCpu = process.cpuUsage();
+      const latencies = job.kind === 'uploads' ? await runUploads(state, job.perClient) : await runTurns(state, job.turns);
+      const cpu = process.cpuUsage(startCpu);
+      process.send({ type: 'done', latencies, cpuMs: (cpu.user + cpu.system) / 1000 });
+      prepared = null;
+    } else if (msg.type === 'exit') {
+      agent.destroy();
+      process.exit(0);
+    }
+  } catch (e) {
+    process.send({ type: 'failed', error: e.message });
+  }
+});

@@ -1,0 +1,100 @@
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/render/Canvas.h"
+#include "engine/render/FontLibrary.h"
+
+namespace {
+
+using engine::render::Canvas;
+using engine::render::FontLibrary;
+namespace fs = std::filesystem;
+
+class FontLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tamarind_fonts_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "empty");
+        fs::create_directories(dir_ / "broken");
+        std::ofstream(dir_ / "broken" / "Broken.ttf") << "not a font";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Config(const std::string& text) {
+        const fs::path file = dir_ / "fonts.json";
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    fs::path dir_;
+};
+
+// A face the game can draw Traditional Chinese with: it opens, and has glyphs
+// for characters only the traditional forms use.
+void ExpectTraditionalChinese(const FontLibrary::Face& face) {
+    FontLibrary fonts(face);
+    TTF_Font* font = fonts.Font(24);
+    ASSERT_NE(font, nullptr) << face.file;
+    for (char32_t c : {U'體', U'選', U'裡', U'資'})
+        EXPECT_TRUE(TTF_GlyphIsProvided32(font, c))
+            << face.file << " face " << face.faceIndex << " lacks U+" << std::hex << static_cast<uint32_t>(c);
+}
+
+TEST_F(FontLibraryTest, WithoutAnInstalledConfiguredFontFontconfigFindsOneForTraditionalChinese) {
+    const struct {
+        const char* what;
+        std::string config;  // "" : no configuration file
+    } cases[] = {
+        {"no configuration", ""},
+        {"not JSON", "{\"default\": "},
+        {"no file named", R"({"default": {"faceIndex": 3}})"},
+        {"the named file is not installed",
+         R"({"default": {"file": "/nonexistent/Font.ttc", "faceIndex": 3}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path config = c.config.empty() ? dir_ / "missing.json" : Config(c.config);
+        std::string error;
+        auto face = FontLibrary::Find(config, error);
+        ASSERT_TRUE(face) << error;
+        ExpectTraditionalChinese(*face);
+    }
+}
+
+TEST_F(FontLibraryTest, AnInstalledConfiguredFontIsPreferred) {
+    std::string error;
+    auto found = FontLibrary::Find(dir_ / "missing.json", error);
+    ASSERT_TRUE(found) << error;
+    // Relative to the configuration's folder, and with a face fontconfig would not choose.
+    fs::create_directories(dir_ / "fonts");
+    fs::create_symlink(found->file, dir_ / "fonts" / "Chosen.ttc");
+    auto face =
+        FontLibrary::Find(Config(R"({"default": {"file": "fonts/Chosen.ttc", "faceIndex": 7}})"), error);
+    ASSERT_TRUE(face) << error;
+    EXPECT_EQ(face->file, dir_ / "fonts" / "Chosen.ttc");
+    EXPECT_EQ(face->faceIndex, 7);
+}
+
+TEST_F(FontLibraryTest, NoFontCoveringTraditionalChineseIsAnErrorNamingThePackage) {
+    for (const char* folder : {"empty", "broken"}) {
+        SCOPED_TRACE(folder);
+        std::string error;
+        EXPECT_FALSE(FontLibrary::Find(dir_ / "missing.json", error, {dir_ / folder}));
+        EXPECT_NE(error.find("Traditional Chinese"), std::string::npos) << error;
+        EXPECT_NE(error.find("fonts-noto-cjk"), std::string::npos) << error;
+    }
+}
+
+TEST_F(FontLibraryTest, ACanvasWithoutAFontDoesNotOpenAndSaysWhy) {
+    Canvas::Assets assets;
+    assets.fontError = "no installed font covers Traditional Chinese: install fonts-noto-cjk";
+    std::string error;
+    EXPECT_FALSE(Canvas::Offscreen({64, 64}, assets, error));
+    EXPECT_EQ(error, assets.fontError);
+}
+
+}  // namespace

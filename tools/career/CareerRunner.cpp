@@ -1,0 +1,227 @@
+#include "tools/career/CareerRunner.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/audio/Audio.h"
+#include "engine/http/HttpClient.h"
+#include "engine/json/JsonParser.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/resources/Resources.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/LayoutLibrary.h"
+#include "engine/ui/Stage.h"
+#include "game/Controller/GameController.h"
+#include "game/Helper/DayScreen.h"
+#include "game/Helper/FieldHelper.h"
+#include "game/Helper/LayoutComponents.h"
+#include "game/Helper/PopupIncidentHelper.h"
+#include "game/Helper/PopupTriggerIncidentHelper.h"
+
+namespace Tamarind::Tools {
+
+namespace {
+using Controller::GameController;
+using Waiting = GameController::Waiting;
+
+constexpr double kStallSeconds = 3600;
+constexpr double kBattleSeconds = 3;
+
+const Data::Character* FindCharacter(const std::string& which) {
+    if (!GameController::characters) return nullptr;
+    const auto& all = GameController::characters->collection;
+    if (!which.empty() &&
+        std::all_of(which.begin(), which.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const size_t index = std::stoul(which);
+        return index >= 1 && index <= all.size() ? &all[index - 1] : nullptr;
+    }
+    return GameController::characters->GetById(which);
+}
+
+// The office action the player needs most.
+void OfficeDay(GameController& game, const Data::Player& p) {
+    if (p.mood() < 35) return game.OfficeEntertain();
+    if (p.workRelation() < 65) return game.OfficeSocial();
+    if (p.health() * 2 < p.healthMax()) return game.OfficeHea();
+    return game.OfficePractice();
+}
+}  // namespace
+
+std::string CareerRunner::Describe(const Month& m) {
+    const std::string cash = GameController::ExpenseText(m.cash);
+    return fmt::format(
+        "Y{} M{:<2} day {:>4}  cash {:>9}  mood {:>3}  fitness {:>3}  health {:>5}  position {} "
+        "(performance {:>3}, experience {:>3}%)  exposure {:>3}  {}",
+        m.year, m.month, m.day, cash.substr(0, cash.size() - 2), m.mood, m.fitness, m.health, m.workPosition,
+        m.workPerformance, m.workExperiencePercent, m.exposure, m.title);
+}
+
+CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& onMonth) {
+    Result result;
+    auto runtime = std::make_shared<engine::Runtime>();
+    runtime->fastForward = true;
+    runtime->SetUnixTime(1'700'000'000);
+    engine::Runtime::SetCurrent(runtime);
+    engine::HttpClient::SetCurrent(std::make_shared<engine::HttpClient>(runtime));
+    engine::PreferenceStore::SetCurrent(std::make_shared<engine::PreferenceStore>());
+    if (!options_.content.empty())
+        engine::Resources::SetCurrent(std::make_shared<engine::Resources>(options_.content));
+    engine::Random::SetCurrent(std::make_shared<engine::Random>(options_.seed));
+    engine::Audio::SetCurrent(std::make_shared<engine::SilentAudio>());
+    GameController::BuildCollections();
+    // No network: the server time is unknown and time away is credited by the policy.
+    GameController::config = std::make_shared<Data::Config>(engine::json::Parse(R"({"host":""})"));
+
+    const Data::Character* character = FindCharacter(options_.character);
+    if (!character) {
+        result.error =
+            fmt::format("no character '{}' in the content ({} characters)", options_.character,
+                        GameController::characters ? GameController::characters->collection.size() : 0);
+        return result;
+    }
+    // The stage outlives the controller: its nodes are the controller's views.
+    std::unique_ptr<engine::ui::Stage> stage;
+    engine::ui::LayoutLibrary layouts;
+    auto game = std::make_unique<GameController>();
+    if (options_.screen) {
+        Helper::LayoutComponents::Register(layouts.components());
+        layouts.LoadDirectory(engine::Resources::AssetsRoot() / "layouts");
+        auto root = layouts.Instantiate("game");
+        if (!root) {
+            result.error = "no layout 'game' in assets/layouts";
+            return result;
+        }
+        stage = std::make_unique<engine::ui::Stage>();
+        stage->root().AddChild(root);
+        stage->AttachTo(*runtime);
+        game->AttachScreen(*root);
+    }
+    game->screen().imageExists = [](const std::string&) { return false; };
+    engine::Random coin(options_.seed ^ 0x9E3779B97F4A7C15ull);
+    game->startBattle = [&](const Data::Player&, bool, bool, std::shared_ptr<Data::Player>) {
+        ++result.battles;
+        const bool won = coin.Range(0, 1) == 1;
+        runtime->After(nullptr, kBattleSeconds, [&game, won] { game->FinishBattle(won); });
+    };
+    game->noticeHelper.onShown = [&](const Data::Notice&, int) {};
+
+    auto player = std::make_shared<Data::Player>(Data::Player::FromCharacter(*character, 1));
+    game->Init(player, false);
+
+    int lastDay = player->day();
+    Month month;
+    auto snapshot = [&] {
+        const Data::Player& p = *player;
+        month = {p.day(),
+                 p.year(),
+                 p.month(),
+                 p.cash(),
+                 p.mood(),
+                 p.fitness(),
+                 p.health(),
+                 p.workPosition(),
+                 p.workPerformance(),
+                 p.workExperiencePercent(),
+                 p.exposure(),
+                 p.title()};
+    };
+    snapshot();
+    int actionsAtCap = 0;
+    bool fieldToday = false;
+    for (;;) {
+        const bool ready = runtime->FastForwardUntil(
+            [&] {
+                if (player->day() != lastDay) {
+                    // A month closes with its 30th's settlement, seen from the next day's start.
+                    snapshot();
+                    month.day = lastDay;
+                    if (lastDay % 30 == 0) {
+                        result.months.push_back(month);
+                        if (onMonth) onMonth(month);
+                    }
+                    lastDay = player->day();
+                    fieldToday = false;
+                    ++result.daysPlayed;
+                }
+                return game->waiting() != Waiting::Nothing;
+            },
+            kStallSeconds);
+        if (!ready) {
+            result.stalled = true;
+            break;
+        }
+        if (options_.maxDays > 0 && result.daysPlayed >= options_.maxDays) break;
+        const Waiting state = game->waiting();
+        if (state == Waiting::Ending || state == Waiting::Finale) break;
+        if (state == Waiting::Trigger) {
+            ++result.incidents;
+            game->trigger().OnClick();
+            continue;
+        }
+        if (state == Waiting::Option) {
+            auto& popup = game->incidentPopup();
+            popup.OnOptionSelected(popup.options.front(), 0);
+            continue;
+        }
+        if (state == Waiting::Result) {
+            game->incidentPopup().OnResultConfirmed();
+            continue;
+        }
+        // The day waits for its action.
+        Data::Player& p = *player;
+        if (p.day() >= p.maxDay && ++actionsAtCap > 1) break;  // the cap, and no ending holds there
+        if (p.energy() < -p.energyAction()) {
+            const int64_t needed = -p.energyAction() - p.energy();
+            const int64_t periods =
+                (needed + std::max(1, p.energyRecoverRate()) - 1) / std::max(1, p.energyRecoverRate());
+            game->UpdateEnergyOnTimeChanged(0, periods * p.energyRecoverDurationInSecond());
+            if (p.energy() < -p.energyAction()) {
+                result.error = "energy does not recover (energyRecoverRate 0)";
+                break;
+            }
+        }
+        switch (game->location) {
+            case GameController::Locations::Office:
+                OfficeDay(*game, p);
+                break;
+            case GameController::Locations::Home:
+                if (!fieldToday && p.day() % 2 == 0 && GameController::districts &&
+                    !GameController::districts->collection.empty()) {
+                    fieldToday = true;
+                    game->GoField();
+                } else {
+                    game->HomeRest();
+                }
+                break;
+            case GameController::Locations::Field:
+                if (!p.selectedDistrict)
+                    game->field().OnDistrictSelected(GameController::districts->collection.front());
+                game->field().OnExploreClick();
+                if (game->waiting() == Waiting::Action)
+                    game->HomeRest();  // exploring refused: the day still ends
+                break;
+            default:
+                game->HomeRest();
+                break;
+        }
+    }
+    result.ending = game->reachedEnding;
+    if (!result.ending.empty() && GameController::endings)
+        if (const auto* ending = GameController::endings->GetById(result.ending))
+            result.endingName = ending->name();
+    result.day = player->day();
+    result.gameSeconds = runtime->Now();
+    result.frames = runtime->Frame();
+    game.reset();
+    stage.reset();
+    engine::Audio::SetCurrent(nullptr);
+    engine::HttpClient::SetCurrent(nullptr);
+    engine::Runtime::SetCurrent(nullptr);
+    return result;
+}
+
+}  // namespace Tamarind::Tools

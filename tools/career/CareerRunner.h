@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Tamarind::Tools {
+
+// Plays one whole career headless, in fast-forward, with a simple policy: the
+// office action the player needs most, a rest at home or, every other
+// weekend day, a field exploration; the first option of every incident;
+// battles won or lost by a seeded coin. Energy that runs short is credited
+// as time away, as the game does when it is reopened later.
+class CareerRunner {
+public:
+    struct Options {
+        std::string character = "1";  // a position in the characters dataset (from 1) or an id
+        uint64_t seed = 1;
+        std::filesystem::path content;  // a content root holding Data/; empty: the built-in content
+        int maxDays = 0;                // stop after this many days (0: play to the end)
+        bool screen = false;            // play on the game screen's layout (tweens, labels; not drawn)
+    };
+
+    // The player at the end of one in-game month.
+    struct Month {
+        int day = 0;
+        int year = 0;
+        int month = 0;
+        int cash = 0;
+        int mood = 0;
+        int fitness = 0;
+        int health = 0;
+        int workPosition = 0;
+        int workPerformance = 0;
+        int workExperiencePercent = 0;
+        int exposure = 0;
+        std::string title;
+    };
+
+    struct Result {
+        std::string error;   // the career could not start (no such character, no content)
+        std::string ending;  // the ending's id, or "" when none was reached
+        std::string endingName;
+        int day = 0;  // the day the career stopped on
+        int daysPlayed = 0;
+        int incidents = 0;
+        int battles = 0;
+        double gameSeconds = 0;
+        uint64_t frames = 0;
+        bool stalled = false;  // the day stopped waiting for anything the policy answers
+        std::vector<Month> months;
+    };
+
+    explicit CareerRunner(Options options) : options_(std::move(options)) {}
+    Result Run(const std::function<void(const Month&)>& onMonth = {});
+
+    // "Y1 M9  day 30  cash 4,200  mood 52 ..." for one month.
+    static std::string Describe(const Month& month);
+
+private:
+    Options options_;
+};
+
+}  // namespace Tamarind::Tools

@@ -2,8 +2,9 @@
 // picture (backgrounds, opening slides, endings) into pixels once, as the
 // first frame that shows it does; "BattleFrame" redraws a battle-like screen
 // of our art (background, portraits, bars, nine cells, patterns, icons) with
-// the software renderer; "Mix" has SDL_mixer produce ten seconds of music
-// with cues through the file-writing driver as fast as it can.
+// the software renderer; "Layout/<name>" draws each screen layout of
+// assets/layouts as it opens, first with empty caches and then steadily; "Mix" has SDL_mixer produce ten
+// seconds of music with cues through the file-writing driver as fast as it can.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -18,13 +19,14 @@
 #include "engine/log/Log.h"
 #include "engine/render/Canvas.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/LayoutLibrary.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Stage.h"
+#include "game/Helper/LayoutComponents.h"
 
 namespace {
 
 using namespace engine::ui;
-
 
 std::vector<std::filesystem::path> FullScreenArt() {
     std::vector<std::filesystem::path> files;
@@ -85,6 +87,59 @@ void BM_BattleFrame(benchmark::State& state) {
     for (auto _ : state) canvas->Render(*stage);
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
+
+// Every screen layout as it opens: its first frame (every text and image
+// rasterised) and its steady frame.
+// A layout shows every location at once until code picks one: `only` keeps one child of a group.
+struct View {
+    std::string layout, group, only;
+};
+
+void LayoutFrame(benchmark::State& state, const View& view, bool first) {
+    engine::Log::SetEcho(false);
+    std::string error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Stage stage;
+        auto& root = stage.root().AddChild(engine::ui::LayoutLibrary::Current().Instantiate(view.layout));
+        if (Node* group = view.group.empty() ? nullptr : root.Find(view.group))
+            for (const auto& child : group->children()) child->SetShown(child->name == view.only);
+        auto canvas =
+            engine::render::Canvas::Offscreen(Stage::kCanvas, engine::render::Canvas::DefaultAssets(), error);
+        if (!canvas) return state.SkipWithError(error.c_str());
+        if (!first) canvas->Render(stage);
+        state.ResumeTiming();
+        canvas->Render(stage);
+        if (!first)
+            for (int i = 0; i < 9; ++i) canvas->Render(stage);
+    }
+    if (!first)
+        state.counters["frames"] = benchmark::Counter(10, benchmark::Counter::kIsIterationInvariantRate,
+                                                      benchmark::Counter::OneK::kIs1000);
+}
+
+const bool layoutsRegistered = [] {
+    auto library = std::make_shared<engine::ui::LayoutLibrary>();
+    Tamarind::Helper::LayoutComponents::Register(library->components());
+    engine::Log::SetEcho(false);
+    library->LoadDirectory(engine::Resources::AssetsRoot() / "layouts");
+    engine::ui::LayoutLibrary::SetCurrent(library);
+    std::vector<View> views;
+    for (const auto& name : library->Names())
+        if (name == "game")
+            for (const char* location : {"Office", "Home", "Field"})
+                views.push_back({name, "Locations", location});
+        else if (name != "demo")
+            views.push_back({name, "", ""});
+    for (const auto& view : views) {
+        const std::string label = "Layout/" + view.layout + (view.only.empty() ? "" : ":" + view.only);
+        benchmark::RegisterBenchmark((label + "/first").c_str(), LayoutFrame, view, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((label + "/steady10").c_str(), LayoutFrame, view, false)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 // Ten seconds of the normal music with a cue every second, written as fast as
 // the mixer produces it: the share of one core that playing sound takes.

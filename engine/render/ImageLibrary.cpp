@@ -13,7 +13,26 @@ namespace engine::render {
 namespace {
 constexpr size_t kMaxTextures = 512;
 constexpr int kMaxSide = 4096;
+// Marks (as texture user data) the images without a single see-through pixel.
+int opaqueTag = 0;
+
+bool FullyOpaque(SDL_Surface* surface) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return true;
+    if (surface->format->BytesPerPixel != 4) return false;
+    const Uint32 mask = surface->format->Amask;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] & mask) != mask) return false;
+    }
+    return true;
+}
 }  // namespace
+
+bool ImageLibrary::IsOpaque(SDL_Texture* texture) {
+    return texture && SDL_GetTextureUserData(texture) == &opaqueTag;
+}
 
 ImageLibrary::ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot)
     : renderer_(renderer), root_(std::move(artRoot)) {}
@@ -94,6 +113,7 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
         return nullptr;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    const bool opaque = texture && FullyOpaque(surface);
     SDL_FreeSurface(surface);
     if (!texture) {
         engine::Log::Error("image '{}': {}", name, SDL_GetError());
@@ -101,6 +121,7 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    if (opaque) SDL_SetTextureUserData(texture, &opaqueTag);
     return texture;
 }
 

@@ -28,6 +28,9 @@ public:
     // The texture to draw at width × height pixels; nothing (reported once per name) when there is none.
     SDL_Texture* Texture(const std::string& name, int width, int height);
     static bool IsSafeName(const std::string& name);
+    // Whether the texture has no see-through pixel (a full-screen background): drawn unfaded and
+    // unrotated it can be copied without blending, which the software renderer does far faster.
+    static bool IsOpaque(SDL_Texture* texture);
     // Drops every texture (sizes of a previous window, images changed on disk).
     void Clear();
 

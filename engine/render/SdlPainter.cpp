@@ -71,13 +71,18 @@ void SdlPainter::Copy(SDL_Texture* texture, const Rect* source, const Transform2
     const SDL_FRect dst{center.x - w * 0.5f, center.y - h * 0.5f, w, h};
     SDL_SetTextureColorMod(texture, Byte(color.r), Byte(color.g), Byte(color.b));
     SDL_SetTextureAlphaMod(texture, Byte(color.a));
+    const double degrees = parts.degrees + 90.0 * quarterTurns;
+    const bool square = std::fabs(std::remainder(degrees, 90.0)) < 0.01;
+    SDL_SetTextureBlendMode(texture, ImageLibrary::IsOpaque(texture) && Byte(color.a) == 255 && square
+                                         ? SDL_BLENDMODE_NONE
+                                         : SDL_BLENDMODE_BLEND);
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_Rect src;
     if (source)
         src = {static_cast<int>(source->x), static_cast<int>(source->y),
                std::max(1, static_cast<int>(source->w)), std::max(1, static_cast<int>(source->h))};
-    SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &dst, parts.degrees + 90.0 * quarterTurns,
-                      nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &dst, degrees, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
 }
 
 void SdlPainter::FillRect(const Transform2D& world, const Rect& local, Color color) {
@@ -86,7 +91,9 @@ void SdlPainter::FillRect(const Transform2D& world, const Rect& local, Color col
         // Unrotated: a plain fill, the cheapest thing a software renderer does.
         const Vec2 a = world.Apply({local.x, local.y}), b = world.Apply({local.Right(), local.Bottom()});
         const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        // An opaque fill needs no blending, which the software renderer does per pixel.
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   Byte(color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
         SDL_RenderFillRectF(renderer_, &r);
         return;

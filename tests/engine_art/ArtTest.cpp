@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Canvas.h"
 #include "engine/render/ImageLibrary.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Stage.h"
 
 namespace {
 
@@ -106,4 +111,54 @@ TEST(Art, PlainNamesAreFoundInTheirFolders) {
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
+}
+
+namespace {
+// The colour at (x, y) of a stage drawn offscreen.
+SDL_Color PixelOf(engine::ui::Stage& stage, int x, int y) {
+    std::string error;
+    auto canvas = engine::render::Canvas::Offscreen(engine::ui::Stage::kCanvas,
+                                                    engine::render::Canvas::DefaultAssets(), error);
+    EXPECT_TRUE(canvas) << error;
+    if (!canvas) return {};
+    canvas->Render(stage);
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tamarind-art-" + std::to_string(::getpid()) + ".png");
+    EXPECT_TRUE(canvas->SavePng(file, error)) << error;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    std::filesystem::remove(file);
+    if (!loaded) return {};
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    const Uint32 p =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch)[x];
+    SDL_FreeSurface(argb);
+    return {Uint8(p >> 16), Uint8(p >> 8), Uint8(p), 255};
+}
+}  // namespace
+
+// Opaque pictures are copied without blending; fading or turning one must still show what is behind.
+TEST(Art, OpaquePicturesStillFadeAndTurn) {
+    using namespace engine::ui;
+    auto scene = [](float opacity, float rotation) {
+        auto stage = std::make_unique<Stage>();
+        auto& back = stage->root().Add<Panel>("Back");
+        back.size = {720, 1280};
+        back.color = Color::White();
+        auto& picture = stage->root().Add<Sprite>("Picture");
+        picture.image = "bg_office";
+        picture.size = {400, 400};
+        picture.pivot = {0.5f, 0.5f};
+        picture.position = {360, 640};
+        picture.opacity = opacity;
+        picture.rotation = rotation;
+        return stage;
+    };
+    auto solid = scene(1, 0), faded = scene(0.5f, 0), turned = scene(1, 45);
+    const SDL_Color a = PixelOf(*solid, 360, 640), b = PixelOf(*faded, 360, 640);
+    for (auto [full, half] : {std::pair{a.r, b.r}, std::pair{a.g, b.g}, std::pair{a.b, b.b}})
+        EXPECT_NEAR(half, (full + 255) / 2, 6) << "a half-faded picture is half the white behind it";
+    // The turned square's bounding-box corner lies outside the picture: the white shows.
+    const SDL_Color corner = PixelOf(*turned, 165, 445);
+    EXPECT_GT(corner.r + corner.g + corner.b, 3 * 240) << "a turned picture leaves its corners see-through";
 }

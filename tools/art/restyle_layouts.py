@@ -112,7 +112,8 @@ def restyle(file, edits, orders, check):
             if node_path.endswith("*") and node.get("type") != "button":
                 continue  # a wildcard restyles the buttons among the children
             node.update(keys)
-    round_buttons(layout)
+    if file != "game.json":  # the day screen keeps its flat buttons: blended, tinted copies cost it 2 ms a frame
+        round_buttons(layout)
     for parent_path, child, before in orders:
         parent = find(layout, parent_path)
         kids = parent.get("children", []) if parent else []

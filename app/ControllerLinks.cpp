@@ -40,7 +40,7 @@ void ControllerLinks::LinkBattle(engine::ui::Node* gamePanel) {
     battleScreen_ = BattleScreen::Create(battle_);
     if (battleScreen_) {
         battle_.view = battleScreen_.get();
-        if (auto* place = gamePanel ? gamePanel->Find("Locations/Battle") : nullptr) {
+        if (auto* place = gamePanel ? gamePanel->Find("Battle") : nullptr) {
             if (auto* placeholder = place->Find("Placeholder")) placeholder->Hide();
             place->AddChild(std::shared_ptr<engine::ui::Node>(battleScreen_->root().shared_from_this()));
         }

@@ -40,7 +40,7 @@ void ControllerLinks::LinkBattle(engine::ui::Node* gamePanel) {
     battleScreen_ = BattleScreen::Create(battle_);
     if (battleScreen_) {
         battle_.view = battleScreen_.get();
-        if (auto* place = gamePanel ? gamePanel->Find("Locations/Battle") : nullptr) {
+        if (auto* place = gamePanel ? gamePanel->Find("Battle") : nullptr) {
             if (auto* placeholder = place->Find("Placeholder")) placeholder->Hide();
             place->AddChild(std::shared_ptr<engine::ui::Node>(battleScreen_->root().shared_from_this()));
         }
@@ -55,13 +55,7 @@ void ControllerLinks::LinkBattle(engine::ui::Node* gamePanel) {
     }
     game_.startBattle = [this](const Data::Player& opponent, bool isPVP, bool isGuest,
                                std::shared_ptr<Data::Player> self) {
-        // The starter's actions go with this battle; a content opponent is fought as a copy,
-        // so the battle never writes into the npcs dataset.
-        battle_.victoryCallback = std::exchange(game_.victoryCallback, nullptr);
-        battle_.defeatCallback = std::exchange(game_.defeatCallback, nullptr);
-        auto against = std::make_shared<Data::Player>(
-            opponent.HasNode() ? opponent.jsonNode->Clone() : engine::json::JsonNode::MakeObject());
-        battle_.Init(std::move(against), isPVP, isGuest, std::move(self));
+        Controller::GameBattleHost::StartBattle(game_, battle_, opponent, isPVP, isGuest, std::move(self));
     };
 }
 

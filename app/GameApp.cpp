@@ -1,9 +1,11 @@
 #include "app/GameApp.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "engine/audio/MixerAudio.h"
 #include "engine/http/CurlLibrary.h"
@@ -150,8 +152,11 @@ template <typename Done>
 void GameApp::RunFramesUntil(Done done) {
     engine::RealClock clock;
     while (!done() && !quitRequested && !view_->finished()) {
+        const bool socketBusy = links_ && links_->pvp().UsesNetwork();
         http_->WaitForActivity(view_->IdleMilliseconds());
-        const double dt = view_->FrameTime(clock.Lap(), http_->InFlight() > 0);
+        if (socketBusy && http_->InFlight() == 0 && view_->IdleMilliseconds() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the socket's news comes in real time
+        const double dt = view_->FrameTime(clock.Lap(), http_->InFlight() > 0 || socketBusy);
         view_->BeforeFrame(dt);
         runtime_->RunFrame(dt);
         view_->AfterFrame();

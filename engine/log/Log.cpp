@@ -1,5 +1,8 @@
 #include "engine/log/Log.h"
 
+#include <functional>
+#include <mutex>
+
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -28,8 +31,22 @@ Sinks& TheSinks() {
 void Log::Info(std::string text) {
     TheSinks().logger->info("{}", text);
 }
+namespace {
+std::mutex errorListenerMutex;
+std::function<void(const std::string&)> errorListener;
+}  // namespace
+
 void Log::Error(std::string text) {
+    {
+        std::lock_guard lock(errorListenerMutex);
+        if (errorListener) errorListener(text);
+    }
     TheSinks().logger->error("{}", text);
+}
+
+void Log::SetErrorListener(std::function<void(const std::string&)> listener) {
+    std::lock_guard lock(errorListenerMutex);
+    errorListener = std::move(listener);
 }
 
 std::vector<Log::Line> Log::Recent() {

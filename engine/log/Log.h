@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     static std::vector<Line> Recent();
     static size_t Capacity() { return 500; }
     static void ClearRecent();
+    // Called with every error line as it is logged (tools that check a run
+    // install one; nullptr removes it). Runs on the logging thread.
+    static void SetErrorListener(std::function<void(const std::string&)> listener);
     // Changes whenever a line is logged or the lines are cleared.
     static uint64_t RecentVersion();
     // Silences stderr output (tests keep it quiet; the ring buffer still fills).

@@ -1,8 +1,20 @@
 #include "game/Controller/GameBattleHost.h"
 
+#include <utility>
+
+#include "game/Controller/BattleController.h"
 #include "game/Controller/GameController.h"
 
 namespace Tamarind::Controller {
+
+void GameBattleHost::StartBattle(GameController& game, BattleController& battle, const Data::Player& opponent,
+                                 bool isPVP, bool isGuest, std::shared_ptr<Data::Player> self) {
+    battle.victoryCallback = std::exchange(game.victoryCallback, nullptr);
+    battle.defeatCallback = std::exchange(game.defeatCallback, nullptr);
+    auto against = std::make_shared<Data::Player>(opponent.HasNode() ? opponent.jsonNode->Clone()
+                                                                     : engine::json::JsonNode::MakeObject());
+    battle.Init(std::move(against), isPVP, isGuest, std::move(self));
+}
 
 std::shared_ptr<Data::Player> GameBattleHost::GamePlayer() {
     return game_.player;

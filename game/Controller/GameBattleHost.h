@@ -4,6 +4,7 @@
 
 namespace Tamarind::Controller {
 
+class BattleController;
 class GameController;
 
 // The day screen as the battle sees it: the game controller's player, black
@@ -11,6 +12,12 @@ class GameController;
 class GameBattleHost : public BattleHost {
 public:
     explicit GameBattleHost(GameController& game) : game_(game) {}
+
+    // GoBattle's last step: the starter's actions go with this battle, and a
+    // content opponent is fought as a copy, so the battle never writes into
+    // the npcs dataset.
+    static void StartBattle(GameController& game, BattleController& battle, const Data::Player& opponent,
+                            bool isPVP, bool isGuest, std::shared_ptr<Data::Player> self);
 
     std::shared_ptr<Data::Player> GamePlayer() override;
     void LinkPlayer(Data::Player& fighter) override;

@@ -96,9 +96,10 @@ void PvpTrialController::Refresh() {
     rows_.clear();
     table_->Init(fighters_, [this](Data::Model& record, const std::vector<engine::ui::Label*>& labels,
                                    const std::vector<engine::ui::Button*>& buttons,
-                                   const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node&) {
+                                   const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node& entry) {
         const size_t index = rows_.size();
         const Player fighter(record.jsonNode);
+        entry.name = "slot" + std::to_string(fighter.saveIndex());  // not the character's id the record carries
         auto text = [&labels](size_t i, const std::string& value) {
             if (i < labels.size() && labels[i]) labels[i]->SetText(value);
         };
@@ -217,6 +218,7 @@ void PvpTrialController::OnGo() {
     socket_->Connect();
     Log::Info("[SocketIO] connecting and waiting for sid...");
     if (screen_.loadingCover) screen_.loadingCover(true);
+    connecting_ = true;
     engine::Runtime::Current().Start(this, ConnectSocket());
 }
 
@@ -227,6 +229,7 @@ engine::Task<> PvpTrialController::ConnectSocket() {
         co_await engine::WaitSeconds(0.5);
         waited += 0.5;
     }
+    connecting_ = false;
     if (screen_.loadingCover) screen_.loadingCover(false);
     SetShown(panel_, false);
     if (socket_->SessionId().empty()) {

@@ -87,6 +87,9 @@ public:
     // Cancels a pending request, or opens the PvP screen.
     void RequestPvpBattle();
     bool pendingPvpBattle() const { return pendingPvpBattle_; }
+    // Connecting, seeking or in a match: the game's clock must keep to real
+    // time, since the peer's messages come in real time.
+    bool UsesNetwork() const { return connecting_ || pendingPvpBattle_ || socket_->IsConnected(); }
 
     // --- the connection ---
     engine::Task<> ConnectSocket();
@@ -121,6 +124,7 @@ private:
     std::shared_ptr<engine::SocketIoClient> socket_;
     DayScreen screen_;
     bool pendingPvpBattle_ = false;
+    bool connecting_ = false;
     engine::CallId closeCheck_ = 0;
     std::vector<Data::Player> fighters_;
     int selectedIndex_ = -1;

@@ -77,7 +77,8 @@ void DayScreen::Attach(Node& r) {
     office = r.Find("Locations/Office");
     home = r.Find("Locations/Home");
     field = r.Find("Locations/Field");
-    battle = r.Find("Locations/Battle");
+    // Above the bars and status groups it covers, below masks, popups and notices.
+    battle = r.Find("Battle");
     homeBanner = r.Find("Locations/Home/Upgraded");
     topBar = r.Find("TopBar");
     dayLabel = r.FindAs<engine::ui::Label>("TopBar/Day");

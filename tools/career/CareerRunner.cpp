@@ -15,6 +15,8 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/LayoutLibrary.h"
 #include "engine/ui/Stage.h"
+#include "game/Controller/BattleController.h"
+#include "game/Controller/GameBattleHost.h"
 #include "game/Controller/GameController.h"
 #include "game/Helper/DayScreen.h"
 #include "game/Helper/FieldHelper.h"
@@ -29,7 +31,6 @@ using Controller::GameController;
 using Waiting = GameController::Waiting;
 
 constexpr double kStallSeconds = 3600;
-constexpr double kBattleSeconds = 3;
 
 const Data::Character* FindCharacter(const std::string& which) {
     if (!GameController::characters) return nullptr;
@@ -101,11 +102,19 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
         game->AttachScreen(*root);
     }
     game->screen().imageExists = [](const std::string&) { return false; };
-    engine::Random coin(options_.seed ^ 0x9E3779B97F4A7C15ull);
-    game->startBattle = [&](const Data::Player&, bool, bool, std::shared_ptr<Data::Player>) {
+    // Real battles, the player's moves chosen by the battle's own AI.
+    Controller::GameBattleHost battleHost(*game);
+    Controller::BattleController battle(&battleHost);
+    battle.fastForward = true;
+    battle.autoPlaySelf = true;
+    game->startBattle = [&](const Data::Player& opponent, bool isPVP, bool isGuest,
+                            std::shared_ptr<Data::Player> self) {
         ++result.battles;
-        const bool won = coin.Range(0, 1) == 1;
-        runtime->After(nullptr, kBattleSeconds, [&game, won] { game->FinishBattle(won); });
+        game->victoryCallback = [&result, won = std::exchange(game->victoryCallback, nullptr)] {
+            ++result.battlesWon;
+            if (won) won();
+        };
+        Controller::GameBattleHost::StartBattle(*game, battle, opponent, isPVP, isGuest, std::move(self));
     };
     game->noticeHelper.onShown = [&](const Data::Notice&, int) {};
 

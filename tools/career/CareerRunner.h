@@ -11,7 +11,7 @@ namespace Tamarind::Tools {
 // Plays one whole career headless, in fast-forward, with a simple policy: the
 // office action the player needs most, a rest at home or, every other
 // weekend day, a field exploration; the first option of every incident;
-// battles won or lost by a seeded coin. When energy runs short the player
+// battles fought for real, the player's moves chosen by the battle's AI. When energy runs short the player
 // stays away until it is full, credited as time away, as the game does when
 // it is reopened later.
 class CareerRunner {
@@ -48,6 +48,7 @@ public:
         int daysPlayed = 0;
         int incidents = 0;
         int battles = 0;
+        int battlesWon = 0;
         double gameSeconds = 0;
         uint64_t frames = 0;
         bool stalled = false;  // the day stopped waiting for anything the policy answers

@@ -2,6 +2,7 @@
 // ending, the day and one line per in-game month.
 //
 //   tamarind-career --character 1 --seed 7 [--content DIR] [--days N] [--svg FILE]
+// Exits 1 when the career stalled or anything was logged as an error.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -97,6 +98,11 @@ int main(int argc, char** argv) {
         }
     }
     engine::Log::SetEcho(false);  // the game's own log lines would drown the summary
+    // A career played here is offline: the server-time request failing is expected.
+    std::vector<std::string> errors;
+    engine::Log::SetErrorListener([&errors](const std::string& line) {
+        if (!line.starts_with("Failed to load time from Server")) errors.push_back(line);
+    });
     Tamarind::Tools::CareerRunner runner(options);
     std::fprintf(stderr, "playing character %s with seed %llu ...\n", options.character.c_str(),
                  static_cast<unsigned long long>(options.seed));
@@ -108,13 +114,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tamarind-career: %s\n", result.error.c_str());
         return 1;
     }
-    std::printf("%s\n",
-                fmt::format("ending: {} on day {} ({} days played, {} incidents, {} battles, {:.0f} s of "
-                            "game time){}",
-                            result.ending.empty() ? "none" : result.ending + " " + result.endingName,
-                            result.day, result.daysPlayed, result.incidents, result.battles,
-                            result.gameSeconds, result.stalled ? ", STALLED" : "")
-                    .c_str());
+    std::printf(
+        "%s\n",
+        fmt::format("ending: {} on day {} ({} days played, {} incidents, {} battles ({} won), {:.0f} s of "
+                    "game time){}",
+                    result.ending.empty() ? "none" : result.ending + " " + result.endingName, result.day,
+                    result.daysPlayed, result.incidents, result.battles, result.battlesWon,
+                    result.gameSeconds, result.stalled ? ", STALLED" : "")
+            .c_str());
     if (!svg.empty()) {
         std::ofstream out(svg);
         out << Chart(result.months,
@@ -126,5 +133,12 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "chart written to %s\n", svg.c_str());
     }
-    return result.stalled ? 1 : 0;
+    // Content and flow problems are logged as errors: name the first few, and
+    // fail the run, so a check of the content can rely on the status.
+    engine::Log::SetErrorListener(nullptr);
+    if (!errors.empty()) {
+        std::fprintf(stderr, "tamarind-career: %zu error line(s) in the log; the first ones:\n", errors.size());
+        for (size_t i = 0; i < errors.size() && i < 10; ++i) std::fprintf(stderr, "  %s\n", errors[i].c_str());
+    }
+    return result.stalled || !errors.empty() ? 1 : 0;
 }

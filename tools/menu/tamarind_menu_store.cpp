@@ -3,9 +3,10 @@
 // broken save with previous ones, a finished career with its endless one), so the
 // menu's screens can be looked at and scripted headless.
 //
-//   tamarind-menu-store DIR [--content CONTENT_DIR] [--samples]
+//   tamarind-menu-store DIR [--content CONTENT_DIR] [--samples] [--fighter N]
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -40,22 +41,40 @@ void StoreSamples(engine::PreferenceStore& prefs) {
     prefs.SetInt("currentSaveIndex", 3);  // slot 3 never saved: skipped
 }
 
+// A whole career at day 1800 (PvP's threshold) in slot 0: character `number`
+// of the content, as a new game would copy it.
+bool StoreFighter(engine::PreferenceStore& prefs, const std::filesystem::path& content, int number) {
+    engine::Resources resources(content);
+    auto text = resources.ReadText("Data/characters");
+    auto list = text ? engine::json::Parse(*text) : nullptr;
+    if (!list || !list->IsArray() || number < 1 || static_cast<size_t>(number) > list->Count()) return false;
+    Tamarind::Data::Player fighter(list->At(number - 1)->Clone());
+    fighter.SetSaveIndex(0);
+    fighter.Set("day", "1800");
+    fighter.Save();
+    prefs.SetInt("currentSaveIndex", 0);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: tamarind-menu-store DIR [--content CONTENT_DIR] [--samples]\n", stderr);
+        std::fputs("usage: tamarind-menu-store DIR [--content CONTENT_DIR] [--samples] [--fighter N]\n", stderr);
         return 2;
     }
     const std::filesystem::path dir = argv[1];
     std::filesystem::path content;
     bool samples = false;
+    int fighter = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--content" && i + 1 < argc)
             content = argv[++i];
         else if (arg == "--samples")
             samples = true;
+        else if (arg == "--fighter" && i + 1 < argc)
+            fighter = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "tamarind-menu-store: unknown argument \"%s\"\n", arg.c_str());
             return 2;
@@ -84,6 +103,13 @@ int main(int argc, char** argv) {
     if (samples) {
         StoreSamples(*prefs);
         std::puts("stored the sample saves");
+    }
+    if (fighter > 0) {
+        if (content.empty() || !StoreFighter(*prefs, content, fighter)) {
+            std::fprintf(stderr, "tamarind-menu-store: --fighter %d needs --content with that character\n", fighter);
+            return 1;
+        }
+        std::printf("stored character %d at day 1800 in slot 0\n", fighter);
     }
     prefs->Flush();
     return 0;

@@ -2,9 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <future>
-#include <mutex>
-
 namespace engine {
 
 namespace {
@@ -57,21 +54,12 @@ Loaded Load() {
     return out;
 }
 
-std::shared_future<Loaded>& Pending() {
-    static std::shared_future<Loaded> pending;
-    return pending;
-}
-
 }  // namespace
 
-void CurlLibrary::Preload() {
-    static std::once_flag once;
-    std::call_once(once, [] { Pending() = std::async(std::launch::async, Load).share(); });
-}
-
 const CurlLibrary* CurlLibrary::Get(std::string* error) {
-    Preload();
-    const Loaded& loaded = Pending().get();
+    // Loaded where it is first needed, never on a thread of its own: curl's
+    // TLS library must not be initialising while the process exits.
+    static const Loaded loaded = Load();
     if (!loaded.error.empty()) {
         if (error) *error = loaded.error;
         return nullptr;

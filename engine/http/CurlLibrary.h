@@ -7,17 +7,15 @@
 namespace engine {
 
 // libcurl, opened at run time rather than linked: its TLS and authentication
-// libraries are a third of the process's shared objects, and loading them on
-// a thread of their own keeps them off the start-up path.
+// libraries are a third of the process's shared objects, and a process that
+// sends no request (tools, most tests) never maps them. A machine without
+// libcurl gets an error answer per request instead of a game that cannot start.
 //
-//   CurlLibrary::Preload();                           // early, returns at once
 //   if (const CurlLibrary* curl = CurlLibrary::Get(&error)) curl->easy_init();
 class CurlLibrary {
 public:
-    // Starts loading (once per process) on a thread of its own.
-    static void Preload();
-    // The loaded and initialised library, waiting for a load in progress;
-    // nullptr with `error` saying why when it cannot be loaded.
+    // The loaded and initialised library, loading it on the first call (from
+    // any thread); nullptr with `error` saying why when it cannot be loaded.
     static const CurlLibrary* Get(std::string* error = nullptr);
 
     decltype(&curl_global_init) global_init = nullptr;

@@ -53,8 +53,6 @@ struct HttpClient::Transfer {
 };
 
 HttpClient::HttpClient(std::shared_ptr<Runtime> runtime) : runtime_(std::move(runtime)) {
-    // The library loads while the rest of start-up runs; the first request waits for it.
-    CurlLibrary::Preload();
     runtime_->OnFrame(this, [this](double) { Poll(); });
 }
 

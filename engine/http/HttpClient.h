@@ -52,7 +52,7 @@ private:
     struct Transfer;
     void Poll();
     void Finish(RequestId id, HttpResponse response);
-    // Loads libcurl (waiting for the preload) and makes the multi handle; false with `error` when HTTP is
+    // Loads libcurl (on the first request) and makes the multi handle; false with `error` when HTTP is
     // unavailable.
     bool Ready(std::string& error);
 

@@ -1,12 +1,13 @@
 #include "engine/http/HttpClient.h"
 
+#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <vector>
 
-#include "engine/http/CurlLibrary.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -17,13 +18,17 @@ std::shared_ptr<HttpClient>& Slot() {
     return current;
 }
 
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 CURLM* Multi(void* m) {
     return static_cast<CURLM*>(m);
 }
 }  // namespace
 
 struct HttpClient::Transfer {
-    const CurlLibrary* curl = nullptr;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string postBody;
@@ -36,8 +41,8 @@ struct HttpClient::Transfer {
     std::optional<HttpResponse> early;
 
     ~Transfer() {
-        if (easy) curl->easy_cleanup(easy);
-        if (headers) curl->slist_free_all(headers);
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
     }
 
     static size_t Write(char* data, size_t size, size_t count, void* self) {
@@ -53,8 +58,8 @@ struct HttpClient::Transfer {
 };
 
 HttpClient::HttpClient(std::shared_ptr<Runtime> runtime) : runtime_(std::move(runtime)) {
-    // The library loads while the rest of start-up runs; the first request waits for it.
-    CurlLibrary::Preload();
+    GlobalInit();
+    multi_ = curl_multi_init();
     runtime_->OnFrame(this, [this](double) { Poll(); });
 }
 
@@ -64,17 +69,9 @@ HttpClient::~HttpClient() {
     if (!curl_) CurlLibrary::Get();
     runtime_->StopAll(this);
     for (auto& [id, t] : requests_)
-        if (t->easy && !t->early) curl_->multi_remove_handle(Multi(multi_), t->easy);
+        if (t->easy && !t->early) curl_multi_remove_handle(Multi(multi_), t->easy);
     requests_.clear();
-    if (multi_) curl_->multi_cleanup(Multi(multi_));
-}
-
-bool HttpClient::Ready(std::string& error) {
-    if (multi_) return true;
-    curl_ = CurlLibrary::Get(&error);
-    if (curl_) multi_ = curl_->multi_init();
-    if (curl_ && !multi_) error = "curl_multi_init failed";
-    return multi_ != nullptr;
+    curl_multi_cleanup(Multi(multi_));
 }
 
 HttpClient& HttpClient::Current() {
@@ -91,46 +88,35 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, std::function<void(H
     const RequestId id = nextId_++;
     auto t = std::make_unique<Transfer>();
     t->done = std::move(done);
-    const bool schemeOk = request.url.rfind("http://", 0) == 0 || request.url.rfind("https://", 0) == 0;
-    std::string unavailable;
-    if (!schemeOk || !Ready(unavailable)) {
-        t->early = HttpResponse{
-            0,
-            {},
-            schemeOk ? "Cannot fetch \"" + request.url + "\": HTTP is unavailable: " + unavailable
-                     : "Cannot fetch \"" + request.url + "\": not an http or https address"};
-        requests_.emplace(id, std::move(t));
-        return id;
-    }
-    t->curl = curl_;
-    t->easy = curl_->easy_init();
+    t->easy = curl_easy_init();
     CURL* e = t->easy;
-    if (!e) {
-        t->early = HttpResponse{0, {}, "Cannot fetch \"" + request.url + "\": curl_easy_init failed"};
+
+    const bool schemeOk = request.url.rfind("http://", 0) == 0 || request.url.rfind("https://", 0) == 0;
+    if (!e || !schemeOk) {
+        t->early = HttpResponse{0, {}, "Cannot fetch \"" + request.url + "\": not an http or https address"};
         requests_.emplace(id, std::move(t));
         return id;
     }
-    const auto setopt = curl_->easy_setopt;
-    setopt(e, CURLOPT_URL, request.url.c_str());
-    setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    setopt(e, CURLOPT_MAXREDIRS, 5L);
-    setopt(e, CURLOPT_NOSIGNAL, 1L);
-    setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write);
-    setopt(e, CURLOPT_WRITEDATA, t.get());
-    setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     if (request.method == HttpRequest::Method::Post) {
         t->postBody = HttpRequest::EncodeForm(request.form);
-        setopt(e, CURLOPT_POST, 1L);
-        setopt(e, CURLOPT_POSTFIELDS, t->postBody.c_str());
-        setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.c_str());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
         // curl would otherwise wait for "100 Continue" before sending a large save.
-        t->headers = curl_->slist_append(t->headers, "Expect:");
-        setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        t->headers = curl_slist_append(t->headers, "Expect:");
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     }
-    setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+    curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
 
     if (request.timeoutSeconds > 0) {
         const double seconds = request.timeoutSeconds;
@@ -138,9 +124,9 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, std::function<void(H
             Finish(id, HttpResponse{0, {}, fmt::format("Request timed out after {} s", seconds)});
         });
     }
-    if (CURLMcode rc = curl_->multi_add_handle(Multi(multi_), e); rc != CURLM_OK) {
+    if (CURLMcode rc = curl_multi_add_handle(Multi(multi_), e); rc != CURLM_OK) {
         runtime_->Cancel(t->timeout);
-        t->early = HttpResponse{0, {}, curl_->multi_strerror(rc)};
+        t->early = HttpResponse{0, {}, curl_multi_strerror(rc)};
     }
     requests_.emplace(id, std::move(t));
     return id;
@@ -152,7 +138,7 @@ void HttpClient::Cancel(RequestId id) {
     std::unique_ptr<Transfer> t = std::move(it->second);
     requests_.erase(it);
     runtime_->Cancel(t->timeout);
-    if (t->easy && !t->early) curl_->multi_remove_handle(Multi(multi_), t->easy);
+    if (t->easy && !t->early) curl_multi_remove_handle(Multi(multi_), t->easy);
 }
 
 void HttpClient::Finish(RequestId id, HttpResponse response) {
@@ -174,29 +160,29 @@ void HttpClient::Poll() {
     // waits for frames that a window paces to the display.
     constexpr int kStepsPerFrame = 8;
     int running = 0;
-    for (int step = 0; multi_ && step < kStepsPerFrame; ++step) {
-        curl_->multi_perform(Multi(multi_), &running);
+    for (int step = 0; step < kStepsPerFrame; ++step) {
+        curl_multi_perform(Multi(multi_), &running);
         int ready = 0;
-        if (running == 0 || curl_->multi_poll(Multi(multi_), nullptr, 0, 0, &ready) != CURLM_OK || ready == 0)
+        if (running == 0 || curl_multi_poll(Multi(multi_), nullptr, 0, 0, &ready) != CURLM_OK || ready == 0)
             break;
     }
     int queued = 0;
-    while (CURLMsg* msg = multi_ ? curl_->multi_info_read(Multi(multi_), &queued) : nullptr) {
+    while (CURLMsg* msg = curl_multi_info_read(Multi(multi_), &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
         void* priv = nullptr;
-        curl_->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
         const auto id = static_cast<RequestId>(reinterpret_cast<uintptr_t>(priv));
         auto it = requests_.find(id);
         if (it == requests_.end()) continue;
         Transfer& t = *it->second;
         HttpResponse r;
-        curl_->easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &r.status);
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &r.status);
         r.body = std::move(t.body);
         const CURLcode code = msg->data.result;
         if (code != CURLE_OK) {
             r.error = t.tooLarge         ? fmt::format("Response larger than {} bytes", kMaxBodyBytes)
                       : t.errorBuffer[0] ? std::string(t.errorBuffer)
-                                         : std::string(curl_->easy_strerror(code));
+                                         : std::string(curl_easy_strerror(code));
         } else if (r.status < 200 || r.status >= 300) {
             r.error = fmt::format("HTTP error {}", r.status);
         }
@@ -211,7 +197,7 @@ void HttpClient::WaitForActivity(int milliseconds) {
     for (const auto& [id, t] : requests_)
         if (t->early) return;  // answered by the next poll
     int fds = 0;
-    if (multi_) curl_->multi_poll(Multi(multi_), nullptr, 0, milliseconds, &fds);
+    curl_multi_poll(Multi(multi_), nullptr, 0, milliseconds, &fds);
 }
 
 }  // namespace engine

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-class CurlLibrary;
-
 // HTTP on the game thread: libcurl's multi interface, polled once per frame
 // by the runtime, so no thread of its own and every answer is delivered on the
 // game thread, never inside Send. Time-outs run on the runtime clock. Only
@@ -52,13 +50,9 @@ private:
     struct Transfer;
     void Poll();
     void Finish(RequestId id, HttpResponse response);
-    // Loads libcurl (waiting for the preload) and makes the multi handle; false with `error` when HTTP is
-    // unavailable.
-    bool Ready(std::string& error);
 
     std::shared_ptr<Runtime> runtime_;
-    const CurlLibrary* curl_ = nullptr;
-    void* multi_ = nullptr;  // CURLM*, made on the first request
+    void* multi_ = nullptr;  // CURLM*
     RequestId nextId_ = 1;
     std::map<RequestId, std::unique_ptr<Transfer>> requests_;
 };

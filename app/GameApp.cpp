@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "engine/audio/MixerAudio.h"
-#include "engine/http/CurlLibrary.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
@@ -36,9 +35,6 @@ GameApp::~GameApp() {
     view_.reset();
     engine::HttpClient::SetCurrent(nullptr);
     http_.reset();
-    // libcurl may still be loading on its own thread (an early exit, such as
-    // no display): its TLS set-up must not race the process's exit.
-    engine::CurlLibrary::Get();
 }
 
 void GameApp::RequestQuit() {

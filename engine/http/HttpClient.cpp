@@ -64,9 +64,6 @@ HttpClient::HttpClient(std::shared_ptr<Runtime> runtime) : runtime_(std::move(ru
 }
 
 HttpClient::~HttpClient() {
-    // A load still running on its own thread must not meet the process's exit
-    // (TLS is initialised there while exit tears it down).
-    if (!curl_) CurlLibrary::Get();
     runtime_->StopAll(this);
     for (auto& [id, t] : requests_)
         if (t->easy && !t->early) curl_multi_remove_handle(Multi(multi_), t->easy);

@@ -94,32 +94,35 @@ void PvpTrialController::Refresh() {
     }
     if (!table_) return;
     rows_.clear();
-    table_->Init(fighters_, [this](Data::Model& record, const std::vector<engine::ui::Label*>& labels,
-                                   const std::vector<engine::ui::Button*>& buttons,
-                                   const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node& entry) {
-        const size_t index = rows_.size();
-        const Player fighter(record.jsonNode);
-        entry.name = "slot" + std::to_string(fighter.saveIndex());  // not the character's id the record carries
-        auto text = [&labels](size_t i, const std::string& value) {
-            if (i < labels.size() && labels[i]) labels[i]->SetText(value);
-        };
-        text(0, "(" + std::to_string(fighter.saveIndex() + 1) + ")" + fighter.name());
-        text(1, fighter.title());
-        text(2, "名氣 " + std::to_string(fighter.exposure()));
-        text(3, "經驗 " + std::to_string(fighter.experience()));
-        const int values[] = {fighter.strength(), fighter.body(), fighter.speed(), fighter.mind(),
-                              fighter.luck()};
-        for (size_t i = 0; i < 5; ++i) {
-            text(4 + i, std::to_string(values[i]));
-            if (i + 1 < gameObjects.size())
-                if (auto* bar = dynamic_cast<engine::ui::ProgressBar*>(gameObjects[i + 1]))
-                    bar->SetValue(static_cast<float>(values[i]) / 40.0f);
-        }
-        engine::ui::Node* mark = gameObjects.empty() ? nullptr : gameObjects[0];
-        SetShown(mark, static_cast<int>(index) == selectedIndex_);
-        rows_.push_back(mark);
-        if (!buttons.empty() && buttons[0]) buttons[0]->onClick = [this, index] { OnTableEntryClick(index); };
-    });
+    table_->Init(
+        fighters_, [this](Data::Model& record, const std::vector<engine::ui::Label*>& labels,
+                          const std::vector<engine::ui::Button*>& buttons,
+                          const std::vector<engine::ui::Node*>& gameObjects, engine::ui::Node& entry) {
+            const size_t index = rows_.size();
+            const Player fighter(record.jsonNode);
+            entry.name =
+                "slot" + std::to_string(fighter.saveIndex());  // not the character's id the record carries
+            auto text = [&labels](size_t i, const std::string& value) {
+                if (i < labels.size() && labels[i]) labels[i]->SetText(value);
+            };
+            text(0, "(" + std::to_string(fighter.saveIndex() + 1) + ")" + fighter.name());
+            text(1, fighter.title());
+            text(2, "名氣 " + std::to_string(fighter.exposure()));
+            text(3, "經驗 " + std::to_string(fighter.experience()));
+            const int values[] = {fighter.strength(), fighter.body(), fighter.speed(), fighter.mind(),
+                                  fighter.luck()};
+            for (size_t i = 0; i < 5; ++i) {
+                text(4 + i, std::to_string(values[i]));
+                if (i + 1 < gameObjects.size())
+                    if (auto* bar = dynamic_cast<engine::ui::ProgressBar*>(gameObjects[i + 1]))
+                        bar->SetValue(static_cast<float>(values[i]) / 40.0f);
+            }
+            engine::ui::Node* mark = gameObjects.empty() ? nullptr : gameObjects[0];
+            SetShown(mark, static_cast<int>(index) == selectedIndex_);
+            rows_.push_back(mark);
+            if (!buttons.empty() && buttons[0])
+                buttons[0]->onClick = [this, index] { OnTableEntryClick(index); };
+        });
 }
 
 PvpTrialController::Detail PvpTrialController::DetailOf(const Player& fighter) {
@@ -261,7 +264,30 @@ engine::Task<> PvpTrialController::ConnectSocket() {
 }
 
 void PvpTrialController::CloseWhenDisconnected() {
-    if (!socket_->IsConnected()) DisconnectPvp("");
+    if (!socket_->IsConnected()) ConnectionLost("");
+}
+
+bool PvpTrialController::HasUnplayedMove() const {
+    if (battle_.isBattleEnd) return false;
+    for (auto turn = battle_.battleTurns.lower_bound(battle_.turn()); turn != battle_.battleTurns.end();
+         ++turn)
+        if (turn->second.cellIndex() > 0) return true;
+    return false;
+}
+
+void PvpTrialController::ConnectionLost(const std::string& event) {
+    // A move that arrived before the connection dropped (the winner's last
+    // blow, sent just before it left) is still played, so both devices end
+    // the battle alike; then the connection is given up.
+    if (!HasUnplayedMove()) return DisconnectPvp(event);
+    if (playingLastMoves_) return;
+    playingLastMoves_ = true;
+    engine::Runtime::Current().Start(this, [](PvpTrialController* self, std::string cause) -> engine::Task<> {
+        for (double waited = 0; self->HasUnplayedMove() && waited < kLastMovesSeconds; waited += 0.25)
+            co_await engine::WaitSeconds(0.25);
+        self->playingLastMoves_ = false;
+        self->DisconnectPvp(cause);
+    }(this, event));
 }
 
 // ---- the match ----
@@ -281,7 +307,7 @@ void PvpTrialController::OnStartBattle(const NodePtr& payload) {
     Log::Info("[SocketIO] startBattle received");
     socket_->On(std::string(ServerRequests::disconnect), [this](const NodePtr&) {
         socket_->Off(std::string(ServerRequests::disconnect));
-        DisconnectPvp(std::string(ServerRequests::disconnect));
+        ConnectionLost(std::string(ServerRequests::disconnect));
     });
     socket_->On(std::string(ServerRequests::receiveBattleTurn),
                 [this](const NodePtr& p) { OnReceiveBattleTurn(p); });

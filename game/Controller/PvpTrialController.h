@@ -112,6 +112,10 @@ public:
 
 private:
     void SetPendingPvpBattle(bool pending);
+    // The connection dropped: plays out moves already received, then gives up.
+    void ConnectionLost(const std::string& event);
+    bool HasUnplayedMove() const;
+    static constexpr double kLastMovesSeconds = 15;
     void OnStartBattle(const engine::json::NodePtr& payload);
     void OnReceiveBattleTurn(const engine::json::NodePtr& payload);
     void AcceptMatch();
@@ -125,6 +129,7 @@ private:
     DayScreen screen_;
     bool pendingPvpBattle_ = false;
     bool connecting_ = false;
+    bool playingLastMoves_ = false;
     engine::CallId closeCheck_ = 0;
     std::vector<Data::Player> fighters_;
     int selectedIndex_ = -1;

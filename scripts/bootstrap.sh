@@ -10,8 +10,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # window, text, images and sound (SDL2); the font lookup (fontconfig)
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev
-  # HTTP, the preference store, JSON, formatting and log, Beast
-  libcurl4-openssl-dev libsqlite3-dev rapidjson-dev libfmt-dev libspdlog-dev libboost-dev
+  # HTTP, the preference store, JSON, formatting and log, Beast (the Socket.IO client) and its
+  # TLS; openssl makes the test certificate of the wss tests
+  libcurl4-openssl-dev libsqlite3-dev rapidjson-dev libfmt-dev libspdlog-dev libboost-dev libssl-dev openssl
   # the Traditional Chinese font the game draws with
   fonts-noto-cjk
   # tests and benchmarks

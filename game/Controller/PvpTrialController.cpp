@@ -268,7 +268,8 @@ void PvpTrialController::CloseWhenDisconnected() {
 }
 
 bool PvpTrialController::HasUnplayedMove() const {
-    if (battle_.isBattleEnd) return false;
+    if (!screen_.inPvpBattle || !screen_.inPvpBattle()) return false;
+    if (battle_.isBattleEnd) return true;  // settling: its close-down gives the connection up itself
     for (auto turn = battle_.battleTurns.lower_bound(battle_.turn()); turn != battle_.battleTurns.end();
          ++turn)
         if (turn->second.cellIndex() > 0) return true;

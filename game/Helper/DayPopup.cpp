@@ -6,6 +6,8 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/ProgressBar.h"
 #include "game/Controller/GameController.h"
+#include "game/Helper/DayPopups.h"
+#include "game/Helper/JournalRecorder.h"
 #include "game/Helper/TableHelper.h"
 
 namespace Tamarind::Helper {
@@ -86,6 +88,14 @@ void DayPopup::RunFinish() {
 
 void DayPopup::Notice(const std::string& id) {
     controller_.noticeHelper.StartNotice(id);
+}
+
+}  // namespace Tamarind::Helper
+
+namespace Tamarind::Helper {
+
+void DayPopup::Journal(const std::string& text) {
+    if (DayPopups* popups = controller_.popups()) popups->journal().Record(text);
 }
 
 }  // namespace Tamarind::Helper

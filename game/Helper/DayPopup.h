@@ -73,6 +73,8 @@ protected:
     bool RefuseWithoutEnergy();
     void RunFinish();
     void Notice(const std::string& id);
+    // An entry of the career journal.
+    void Journal(const std::string& text);
 
 private:
     Controller::GameController& controller_;

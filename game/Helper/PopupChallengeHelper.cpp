@@ -83,6 +83,7 @@ void PopupChallengeHelper::OnSelect(const Data::Challenge& challenge) {
             if (incident.pool() == challenge.pool()) pool.push_back(incident);
     const auto drawn =
         game.DrawIncident(pool, [](const Data::Incident& incident) { return incident.rate(); }, "challengeIncidents.");
+    Journal("挑戰「" + challenge.name() + "」" + (drawn ? "：" + drawn->name() : std::string()));
     p.SetLastAction(17);
     RunFinish();
     auto endOfDay = [&game] { game.OfficeAction([&game] { game.EndDay(); }); };

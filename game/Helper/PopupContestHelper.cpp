@@ -70,14 +70,20 @@ void PopupContestHelper::OnPurchase(const Data::Contest& contest, int level) {
     Data::Operation::ExecuteAll(contest.operations(), p, contest.variables(), &contest);
     p.SetCash(p.cash() - price);
     auto& game = controller();
-    game.victoryCallback = [this, contest] {
+    const Data::Player* npc = GameController::npcs ? GameController::npcs->GetNpcById(contest.LevelNpc(level)) : nullptr;
+    const std::string against = "比賽「" + contest.name() + "」對" + (npc ? npc->name() : contest.LevelNpc(level));
+    game.victoryCallback = [this, contest, against] {
+        Journal(against + "：勝出");
         Data::Player& fighter = player();
         Data::Operation::ExecuteAll(contest.levelOperations(), fighter, contest.variables(), &contest);
         if (fighter.Get<int>("contests." + contest.id() + ".level") == contest.maxLevel())
             Data::Operation::ExecuteAll(contest.maxLevelOperations(), fighter, contest.variables(), &contest);
         OnFinishContest();
     };
-    game.defeatCallback = [this] { OnFinishContest(); };
+    game.defeatCallback = [this, against] {
+        Journal(against + "：落敗");
+        OnFinishContest();
+    };
     p.SetLastAction(22);
     game.Action();
     game.GoBattle(contest.LevelNpc(level));

@@ -89,6 +89,7 @@ TEST_F(AdManagerTest, ARewardThenTheCloseRunsTheRewardExactlyOnceAndSaves) {
     Open([&] { controller->OpenHomeHea(); }, "Popup/Window/Entertainment");
     RunFor(0.5);  // the ad loads
     EXPECT_FALSE(Visible("Popup/Window/Entertainment/Mask"));
+    Shot("entertainment");
     manager->defaultCallback = [this] { ++defaults; };
     popups->entertainment().OnUse(*GameController::entertainments->GetById("ent1"));
     EXPECT_TRUE(Visible("Popup/Window/Entertainment/Mask"));

@@ -91,6 +91,7 @@ protected:
     void Shot(const std::string& name) {
         const char* keep = std::getenv("TAMARIND_POPUP_SCREENSHOTS");
         if (!keep) return;
+        Settle(0.5);  // the fades end
         std::string error;
         auto canvas = engine::render::Canvas::Offscreen(stage->canvasSize(), engine::render::Canvas::DefaultAssets(),
                                                         error);

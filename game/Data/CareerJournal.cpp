@@ -38,7 +38,8 @@ void CareerJournal::Add(const std::string& dayLabel, const std::string& text) {
         // Arrays cannot drop an element: keep the newest in a fresh one.
         auto kept = JsonNode::MakeArray();
         const auto children = array->Children();
-        for (size_t i = children.size() - (kLimit - 1); i < children.size(); ++i) kept->Add(children[i]->Clone());
+        for (size_t i = children.size() - (kLimit - 1); i < children.size(); ++i)
+            kept->Add(children[i]->Clone());
         player_.jsonNode->Set(kKey, kept);
         array = ArrayOf(player_);
         if (!array) return;

@@ -30,7 +30,9 @@ std::unique_ptr<RewardedAd> ADManager::CreateRewardedAd(const std::string& adUni
     ad->events.failedToLoad = [this](const std::string& m) { HandleRewardedAdFailedToLoad(m); };
     ad->events.opening = [this] { HandleRewardedAdOpening(); };
     ad->events.failedToShow = [this](const std::string& m) { HandleRewardedAdFailedToShow(m); };
-    ad->events.earnedReward = [this](int amount, const std::string& type) { HandleUserEarnedReward(amount, type); };
+    ad->events.earnedReward = [this](int amount, const std::string& type) {
+        HandleUserEarnedReward(amount, type);
+    };
     ad->events.closed = [this] { HandleRewardedAdClosed(); };
     return ad;
 }

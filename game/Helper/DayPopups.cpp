@@ -25,8 +25,9 @@ using Controller::GameController;
 engine::ui::Node* DayPopups::Build(engine::ui::Node& into, const std::string& layout) {
     auto& layouts = engine::ui::LayoutLibrary::Current();
     if (!layouts.Has(layout)) {
-        engine::Log::Error("DayPopups: the layout \"{}\" is not loaded (assets/layouts/{}.json); the popup has no view",
-                           layout, layout);
+        engine::Log::Error(
+            "DayPopups: the layout \"{}\" is not loaded (assets/layouts/{}.json); the popup has no view",
+            layout, layout);
         return nullptr;
     }
     auto view = layouts.Instantiate(layout);
@@ -50,29 +51,31 @@ DayPopups::DayPopups(GameController& controller, engine::ui::Node& root) : contr
     book_ = std::make_unique<PopupBookHelper>(controller, Build(into, "popup_book"));
     equipment_ = std::make_unique<PopupEquipmentHelper>(controller, Build(into, "popup_equipment"));
     learning_ = std::make_unique<PopupLearningHelper>(controller, Build(into, "popup_learning"));
-    entertainment_ = std::make_unique<PopupEntertainmentHelper>(controller, Build(into, "popup_entertainment"), *ads_);
+    entertainment_ =
+        std::make_unique<PopupEntertainmentHelper>(controller, Build(into, "popup_entertainment"), *ads_);
     status_ = std::make_unique<PopupStatusHelper>(controller, Build(into, "popup_status"));
 
     // Every popup closes through the slot, its own close button included.
-    for (DayPopup* popup : std::initializer_list<DayPopup*>{task_.get(), challenge_.get(), chapter_.get(),
-                                                            episode_.get(), contest_.get(), book_.get(),
-                                                            equipment_.get(), learning_.get(),
-                                                            entertainment_.get(), status_.get()})
+    for (DayPopup* popup : std::initializer_list<DayPopup*>{
+             task_.get(), challenge_.get(), chapter_.get(), episode_.get(), contest_.get(), book_.get(),
+             equipment_.get(), learning_.get(), entertainment_.get(), status_.get()})
         if (popup->view())
-            DayPopup::OnClick(popup->view()->FindAs<engine::ui::Button>("Close"), [&controller] {
-                controller.ClosePopup();
-            });
+            DayPopup::OnClick(popup->view()->FindAs<engine::ui::Button>("Close"),
+                              [&controller] { controller.ClosePopup(); });
 
     using Args = GameController::PopupArgs;
     controller.RegisterPopup("task", task_->view(), [this](const Args&) { task_->Init(nullptr); });
-    controller.RegisterPopup("challenge", challenge_->view(), [this](const Args&) { challenge_->Init(nullptr); });
+    controller.RegisterPopup("challenge", challenge_->view(),
+                             [this](const Args&) { challenge_->Init(nullptr); });
     controller.RegisterPopup("chapter", chapter_->view(), [this](const Args&) { chapter_->Init(nullptr); });
     controller.RegisterPopup("episode", episode_->view(),
                              [this](const Args& args) { episode_->Init(args.text, nullptr); });
     controller.RegisterPopup("contest", contest_->view(), [this](const Args&) { contest_->Init(nullptr); });
     controller.RegisterPopup("book", book_->view(), [this](const Args&) { book_->Init(nullptr); });
-    controller.RegisterPopup("equipment", equipment_->view(), [this](const Args&) { equipment_->Init(nullptr); });
-    controller.RegisterPopup("learning", learning_->view(), [this](const Args&) { learning_->Init(nullptr); });
+    controller.RegisterPopup("equipment", equipment_->view(),
+                             [this](const Args&) { equipment_->Init(nullptr); });
+    controller.RegisterPopup("learning", learning_->view(),
+                             [this](const Args&) { learning_->Init(nullptr); });
     controller.RegisterPopup("homeEntertainment", entertainment_->view(),
                              [this](const Args&) { entertainment_->Init(nullptr); });
     controller.RegisterPopup("status", status_->view(),

@@ -8,7 +8,7 @@ namespace Tamarind::Helper {
 JournalRecorder::JournalRecorder(Controller::GameController& controller) : controller_(controller) {
     auto& hook = controller_.noticeHelper.onShown;
     hook = [this, alive = std::weak_ptr<bool>(alive_), before = std::move(hook)](const Data::Notice& shown,
-                                                                                   int type) {
+                                                                                 int type) {
         if (before) before(shown, type);
         if (alive.lock()) OnNotice(shown);
     };
@@ -28,7 +28,8 @@ void JournalRecorder::OnNotice(const Data::Notice& notice) {
 
 void JournalRecorder::Record(const std::string& text) {
     if (!controller_.player || text.empty()) return;
-    Data::CareerJournal(*controller_.player).Add(Controller::GameController::GetDayLabel(*controller_.player), text);
+    Data::CareerJournal(*controller_.player)
+        .Add(Controller::GameController::GetDayLabel(*controller_.player), text);
 }
 
 }  // namespace Tamarind::Helper

@@ -19,9 +19,10 @@ void PopupBookHelper::Init(std::function<void()> callback) {
 void PopupBookHelper::Refresh() {
     TableHelper* table = TableAt("Scroll/List");
     if (!table || !GameController::books) return;
-    table->Init(GameController::books->collection,
-                [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                       engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
+    table->Init(
+        GameController::books->collection,
+        [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
+               engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
 }
 
 void PopupBookHelper::OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
@@ -80,7 +81,8 @@ void PopupBookHelper::OnPurchase(const Data::Book& book, int level) {
     if (skill.empty()) {
         controller().EndDay();
     } else {
-        controller().noticeHelper.StartNotice("levelUp", [this] { controller().EndDay(); }, skill, 0);
+        controller().noticeHelper.StartNotice(
+            "levelUp", [this] { controller().EndDay(); }, skill, 0);
     }
 }
 

@@ -20,9 +20,10 @@ void PopupChallengeHelper::Refresh() {
     RefreshMeta();
     TableHelper* table = TableAt("Scroll/List");
     if (!table || !GameController::challenges) return;
-    table->Init(GameController::challenges->collection,
-                [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                       engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
+    table->Init(
+        GameController::challenges->collection,
+        [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
+               engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
 }
 
 void PopupChallengeHelper::RefreshMeta() {
@@ -81,8 +82,8 @@ void PopupChallengeHelper::OnSelect(const Data::Challenge& challenge) {
     if (GameController::challengeIncidents)
         for (const auto& incident : GameController::challengeIncidents->collection)
             if (incident.pool() == challenge.pool()) pool.push_back(incident);
-    const auto drawn =
-        game.DrawIncident(pool, [](const Data::Incident& incident) { return incident.rate(); }, "challengeIncidents.");
+    const auto drawn = game.DrawIncident(
+        pool, [](const Data::Incident& incident) { return incident.rate(); }, "challengeIncidents.");
     Journal("挑戰「" + challenge.name() + "」" + (drawn ? "：" + drawn->name() : std::string()));
     p.SetLastAction(17);
     RunFinish();

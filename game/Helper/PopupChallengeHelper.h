@@ -14,8 +14,8 @@ public:
     void Init(std::function<void()> callback);
     void Refresh();
     void RefreshMeta();
-    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                          engine::ui::Node& entry);
+    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
+                          const Objects& objects, engine::ui::Node& entry);
     void OnSelect(const Data::Challenge& challenge);
 
     int challengesTotal = 0;

@@ -25,9 +25,10 @@ void PopupChapterHelper::Refresh() {
     RefreshMeta();
     TableHelper* table = TableAt("Scroll/List");
     if (!table || !GameController::chapters) return;
-    table->Init(GameController::chapters->collection,
-                [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                       engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
+    table->Init(
+        GameController::chapters->collection,
+        [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
+               engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
 }
 
 void PopupChapterHelper::RefreshMeta() {
@@ -51,10 +52,10 @@ bool PopupChapterHelper::FillMilestone(const Data::Milestone& milestone, const L
         SetText(At(labels, 0), milestone.name());
         SetText(At(labels, 1), milestone.description());
         const std::string district = milestone.districtId();
-        const Data::District* found = districtSprite && !district.empty() && district != "hk00" &&
-                                              GameController::districts
-                                          ? GameController::districts->GetById(district)
-                                          : nullptr;
+        const Data::District* found =
+            districtSprite && !district.empty() && district != "hk00" && GameController::districts
+                ? GameController::districts->GetById(district)
+                : nullptr;
         SetShown(sprite, found != nullptr);
         if (found) SetImage(sprite, found->spriteName());
     }

@@ -13,8 +13,8 @@ public:
     void Init(std::function<void()> callback);
     void Refresh();
     virtual void RefreshMeta();
-    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                          engine::ui::Node& entry);
+    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
+                          const Objects& objects, engine::ui::Node& entry);
 
     int total = 0;
     int completed = 0;

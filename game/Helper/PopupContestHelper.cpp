@@ -19,9 +19,10 @@ void PopupContestHelper::Init(std::function<void()> callback) {
 void PopupContestHelper::Refresh() {
     TableHelper* table = TableAt("Scroll/List");
     if (!table || !GameController::contests) return;
-    table->Init(GameController::contests->collection,
-                [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                       engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
+    table->Init(
+        GameController::contests->collection,
+        [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
+               engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
 }
 
 void PopupContestHelper::OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
@@ -70,8 +71,10 @@ void PopupContestHelper::OnPurchase(const Data::Contest& contest, int level) {
     Data::Operation::ExecuteAll(contest.operations(), p, contest.variables(), &contest);
     p.SetCash(p.cash() - price);
     auto& game = controller();
-    const Data::Player* npc = GameController::npcs ? GameController::npcs->GetNpcById(contest.LevelNpc(level)) : nullptr;
-    const std::string against = "比賽「" + contest.name() + "」對" + (npc ? npc->name() : contest.LevelNpc(level));
+    const Data::Player* npc =
+        GameController::npcs ? GameController::npcs->GetNpcById(contest.LevelNpc(level)) : nullptr;
+    const std::string against =
+        "比賽「" + contest.name() + "」對" + (npc ? npc->name() : contest.LevelNpc(level));
     game.victoryCallback = [this, contest, against] {
         Journal(against + "：勝出");
         Data::Player& fighter = player();

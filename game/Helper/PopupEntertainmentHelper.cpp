@@ -9,8 +9,8 @@ namespace Tamarind::Helper {
 
 using Controller::GameController;
 
-PopupEntertainmentHelper::PopupEntertainmentHelper(Controller::GameController& controller, engine::ui::Node* view,
-                                                   ADManager& ads)
+PopupEntertainmentHelper::PopupEntertainmentHelper(Controller::GameController& controller,
+                                                   engine::ui::Node* view, ADManager& ads)
     : DayPopup(controller, view), ads_(ads) {}
 
 PopupEntertainmentHelper::~PopupEntertainmentHelper() = default;
@@ -24,9 +24,10 @@ void PopupEntertainmentHelper::Refresh() {
     ads_.mask = NodeAt("Mask");
     ads_.SetLoadingMask(true);
     if (TableHelper* table = TableAt("Scroll/List"); table && GameController::entertainments)
-        table->Init(GameController::entertainments->collection,
-                    [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                           engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
+        table->Init(
+            GameController::entertainments->collection,
+            [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
+                   engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
     // The old ad's events must not reach the manager once it is replaced.
     if (!ads_.busy()) {
         rewardedAd_ = ads_.CreateRewardedAd(adUnitId);
@@ -34,8 +35,8 @@ void PopupEntertainmentHelper::Refresh() {
     }
 }
 
-void PopupEntertainmentHelper::OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
-                                                const Objects&, engine::ui::Node&) {
+void PopupEntertainmentHelper::OnTableEntryInit(Data::Model& record, const Labels& labels,
+                                                const Buttons& buttons, const Objects&, engine::ui::Node&) {
     const Data::Entertainment entertainment(record.jsonNode);
     SetText(At(labels, 0), entertainment.name());
     SetText(At(labels, 1), entertainment.description());

@@ -25,8 +25,8 @@ public:
     // The completion callback is not used: the entertainment is not the day's action.
     void Init(std::function<void()> callback);
     void Refresh();
-    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                          engine::ui::Node& entry);
+    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
+                          const Objects& objects, engine::ui::Node& entry);
     void OnUse(const Data::Entertainment& entertainment);
     RewardedAd* rewardedAd() const { return rewardedAd_.get(); }
 

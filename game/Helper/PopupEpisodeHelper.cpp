@@ -16,7 +16,8 @@ int PopupEpisodeHelper::Percentage(int completed, int total) {
 void PopupEpisodeHelper::Init(const std::string& district, std::function<void()> callback) {
     districtId = district;
     if (auto* sprite = dynamic_cast<engine::ui::Sprite*>(NodeAt("DistrictSprite"))) {
-        const Data::District* found = GameController::districts ? GameController::districts->GetById(district) : nullptr;
+        const Data::District* found =
+            GameController::districts ? GameController::districts->GetById(district) : nullptr;
         sprite->image = found ? found->spriteName() : std::string();
     }
     OnFinishPopup = std::move(callback);

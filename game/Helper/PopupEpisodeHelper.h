@@ -13,8 +13,8 @@ public:
     void Init(const std::string& district, std::function<void()> callback);
     void Refresh();
     void RefreshMeta() override;
-    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                          engine::ui::Node& entry);
+    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
+                          const Objects& objects, engine::ui::Node& entry);
     // completed × 100 / total in single precision, truncated; 0 without episodes.
     static int Percentage(int completed, int total);
 

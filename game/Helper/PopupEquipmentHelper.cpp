@@ -23,9 +23,10 @@ void PopupEquipmentHelper::Refresh() {
     SetBar(NodeAt("Header/CapacityBar"), p.equipmentAmount(), p.equipmentCapacity());
     TableHelper* table = TableAt("Scroll/List");
     if (!table || !GameController::equipments) return;
-    table->Init(GameController::equipments->collection,
-                [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                       engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
+    table->Init(
+        GameController::equipments->collection,
+        [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
+               engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
 }
 
 void PopupEquipmentHelper::OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
@@ -74,8 +75,8 @@ void PopupEquipmentHelper::OnPurchase(const Data::Equipment& equipment, int leve
     controller().Action();
     RunFinish();
     controller().ClosePopup();
-    controller().noticeHelper.StartNotice("levelUp", [this] { controller().EndDay(); }, equipment.LevelName(level),
-                                          0);
+    controller().noticeHelper.StartNotice(
+        "levelUp", [this] { controller().EndDay(); }, equipment.LevelName(level), 0);
 }
 
 }  // namespace Tamarind::Helper

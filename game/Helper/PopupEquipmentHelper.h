@@ -13,8 +13,8 @@ public:
     using DayPopup::DayPopup;
     void Init(std::function<void()> callback);
     void Refresh();
-    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                          engine::ui::Node& entry);
+    void OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
+                          const Objects& objects, engine::ui::Node& entry);
     void OnPurchase(const Data::Equipment& equipment, int level);
 
 private:

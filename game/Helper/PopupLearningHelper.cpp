@@ -10,7 +10,8 @@ namespace Tamarind::Helper {
 
 using Controller::GameController;
 
-int PopupLearningHelper::GetFoundationMaxLevel(const Data::Foundation& foundation, const Data::Player& player) {
+int PopupLearningHelper::GetFoundationMaxLevel(const Data::Foundation& foundation,
+                                               const Data::Player& player) {
     const int cap = std::min(foundation.maxLevel(), player.Get<int>(foundation.propertyKey() + "Max"));
     return cap == 0 ? foundation.maxLevel() : cap;
 }
@@ -32,10 +33,12 @@ void PopupLearningHelper::Init(std::function<void()> callback) {
     selectedLevel = selectedMaxLevel = selectedExperienceRequired = 0;
     selectedKey.reset();
     selectedId.reset();
-    OnClick(dynamic_cast<engine::ui::Button*>(NodeAt("Tabs/Foundation")), [this] { SwitchTab(Tab::Foundation); });
+    OnClick(dynamic_cast<engine::ui::Button*>(NodeAt("Tabs/Foundation")),
+            [this] { SwitchTab(Tab::Foundation); });
     OnClick(dynamic_cast<engine::ui::Button*>(NodeAt("Tabs/Spell")), [this] { SwitchTab(Tab::Spell); });
     OnClick(dynamic_cast<engine::ui::Button*>(NodeAt("Tabs/Style")), [this] { SwitchTab(Tab::Style); });
-    OnClick(dynamic_cast<engine::ui::Button*>(NodeAt("SkillInfo/InfoSelected/Study")), [this] { OnPurchase(); });
+    OnClick(dynamic_cast<engine::ui::Button*>(NodeAt("SkillInfo/InfoSelected/Study")),
+            [this] { OnPurchase(); });
     SetShown(NodeAt("SkillInfo/InfoSelected/StyleSprite"), false);
     SetShown(NodeAt("SkillInfo"), true);
     ShowView();
@@ -54,19 +57,16 @@ void PopupLearningHelper::SwitchTab(Tab tab) {
 void PopupLearningHelper::Refresh() {
     if (TableHelper* table = TableAt("FoundationList/List"); table && GameController::foundations)
         table->Init(GameController::foundations->collection,
-                    [this](Data::Model& r, const Labels& l, const Buttons& b, const Objects& o, engine::ui::Node& e) {
-                        OnFoundationTableEntryInit(r, l, b, o, e);
-                    });
+                    [this](Data::Model& r, const Labels& l, const Buttons& b, const Objects& o,
+                           engine::ui::Node& e) { OnFoundationTableEntryInit(r, l, b, o, e); });
     if (TableHelper* table = TableAt("SpellList/List"); table && GameController::spells)
         table->Init(SortedBySort(GameController::spells->collection),
-                    [this](Data::Model& r, const Labels& l, const Buttons& b, const Objects& o, engine::ui::Node& e) {
-                        OnSpellTableEntryInit(r, l, b, o, e);
-                    });
+                    [this](Data::Model& r, const Labels& l, const Buttons& b, const Objects& o,
+                           engine::ui::Node& e) { OnSpellTableEntryInit(r, l, b, o, e); });
     if (TableHelper* table = TableAt("StyleList/List"); table && GameController::styles)
         table->Init(SortedBySort(GameController::styles->collection),
-                    [this](Data::Model& r, const Labels& l, const Buttons& b, const Objects& o, engine::ui::Node& e) {
-                        OnStyleTableEntryInit(r, l, b, o, e);
-                    });
+                    [this](Data::Model& r, const Labels& l, const Buttons& b, const Objects& o,
+                           engine::ui::Node& e) { OnStyleTableEntryInit(r, l, b, o, e); });
     Data::Player& p = player();
     if (p.selectedFoundationInTraining) {
         const Data::Foundation f = *p.selectedFoundationInTraining;
@@ -101,8 +101,9 @@ void PopupLearningHelper::OnFoundationTableEntryInit(Data::Model& record, const 
     OnClick(At(buttons, 0), [this, foundation] { OnFoundationTableEntryClick(foundation); });
 }
 
-void PopupLearningHelper::OnSpellTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
-                                                const Objects& objects, engine::ui::Node& entry) {
+void PopupLearningHelper::OnSpellTableEntryInit(Data::Model& record, const Labels& labels,
+                                                const Buttons& buttons, const Objects& objects,
+                                                engine::ui::Node& entry) {
     const Data::Spell spell(record.jsonNode);
     const int level = player().GetSpellLevel(spell);
     if (level <= 0) {
@@ -117,8 +118,9 @@ void PopupLearningHelper::OnSpellTableEntryInit(Data::Model& record, const Label
     OnClick(At(buttons, 0), [this, spell] { OnSpellTableEntryClick(spell); });
 }
 
-void PopupLearningHelper::OnStyleTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
-                                                const Objects& objects, engine::ui::Node& entry) {
+void PopupLearningHelper::OnStyleTableEntryInit(Data::Model& record, const Labels& labels,
+                                                const Buttons& buttons, const Objects& objects,
+                                                engine::ui::Node& entry) {
     const Data::Style style(record.jsonNode);
     const int level = player().GetStyleLevel(style);
     if (level <= 0) {
@@ -135,7 +137,8 @@ void PopupLearningHelper::OnStyleTableEntryInit(Data::Model& record, const Label
     OnClick(At(buttons, 0), [this, style] { OnStyleTableEntryClick(style); });
 }
 
-void PopupLearningHelper::ShowSelected(const std::string& name, const std::string& description, bool canStudy) {
+void PopupLearningHelper::ShowSelected(const std::string& name, const std::string& description,
+                                       bool canStudy) {
     selectedName_ = name;
     SetText("SkillInfo/InfoSelected/Name", name);
     SetText("SkillInfo/InfoSelected/Description", description);
@@ -197,7 +200,8 @@ void PopupLearningHelper::OnStyleTableEntryClick(const Data::Style& style) {
     SetText("SkillInfo/InfoSelected/Function", style.GetFunctionText(selectedLevel + 1));
     SetShown(NodeAt("SkillInfo/InfoSelected/Function"), more);
     SetText("SkillInfo/InfoSelected/StyleTypeMana/StyleTypeName", style.Get<std::string>("styleType"));
-    SetText("SkillInfo/InfoSelected/StyleTypeMana/StyleMana", std::to_string(style.GetManaRequired(selectedLevel + 1)));
+    SetText("SkillInfo/InfoSelected/StyleTypeMana/StyleMana",
+            std::to_string(style.GetManaRequired(selectedLevel + 1)));
     SetShown(NodeAt("SkillInfo/InfoSelected/StyleTypeMana"), more);
     ShowSelected(style.name(), style.Get<std::string>("description"), selectedLevel < selectedMaxLevel);
 }
@@ -223,7 +227,8 @@ void PopupLearningHelper::OnPurchase() {
     controller().Action();
     RunFinish();
     controller().ClosePopup();
-    controller().noticeHelper.StartNotice("levelUp", [this] { controller().EndDay(); }, selectedName_, 0);
+    controller().noticeHelper.StartNotice(
+        "levelUp", [this] { controller().EndDay(); }, selectedName_, 0);
 }
 
 }  // namespace Tamarind::Helper

@@ -34,14 +34,17 @@ std::string PopupStatusHelper::AttackText(int attack, int attackWithoutMood) {
 
 std::vector<std::pair<std::string, std::string>> PopupStatusHelper::CareerTexts(const Data::Player& p) {
     using Controller::SaveListScreen;
-    const auto* position = GameController::positions ? GameController::positions->GetByLevel(p.workPosition()) : nullptr;
+    const auto* position =
+        GameController::positions ? GameController::positions->GetByLevel(p.workPosition()) : nullptr;
     int exploreIncidents = 0, exploreStories = 0, equipmentLevels = 0, bookLevels = 0;
     if (GameController::incidents)
-        for (const auto& incident : GameController::incidents->collection) exploreIncidents += incident.isForExplore();
+        for (const auto& incident : GameController::incidents->collection)
+            exploreIncidents += incident.isForExplore();
     if (GameController::stories)
         for (const auto& story : GameController::stories->collection) exploreStories += story.isForExplore();
     if (GameController::equipments)
-        for (const auto& equipment : GameController::equipments->collection) equipmentLevels += equipment.maxLevel();
+        for (const auto& equipment : GameController::equipments->collection)
+            equipmentLevels += equipment.maxLevel();
     if (GameController::books)
         for (const auto& book : GameController::books->collection) bookLevels += book.maxLevel();
     const int challengeCount =
@@ -89,8 +92,11 @@ void PopupStatusHelper::Refresh() {
     SetText("SaveIndex", fmt::format("{:02d}", p.saveIndex() + 1));
     if (const int portrait = PortraitOf(p.name()))
         SetShown(NodeAt("Portrait/Portrait" + std::to_string(portrait)), true);
-    const std::pair<const char*, int> attributes[] = {
-        {"Strength", p.strength()}, {"Body", p.body()}, {"Speed", p.speed()}, {"Mind", p.mind()}, {"Luck", p.luck()}};
+    const std::pair<const char*, int> attributes[] = {{"Strength", p.strength()},
+                                                      {"Body", p.body()},
+                                                      {"Speed", p.speed()},
+                                                      {"Mind", p.mind()},
+                                                      {"Luck", p.luck()}};
     for (const auto& [key, value] : attributes) {
         SetText(std::string("StatusTabs/Attributes/") + key, std::to_string(value));
         SetBar(NodeAt(std::string("StatusTabs/Attributes/Slider") + key), value, 40);
@@ -129,7 +135,8 @@ void PopupStatusHelper::RefreshSelection() {
         SetText("StatusTabs/Spell/Level", n(level));
         SetText("StatusTabs/Spell/Description", p.selectedSpell->GetFunctionText(level));
     } else {
-        for (const char* key : {"Title", "Level", "Description"}) SetText(std::string("StatusTabs/Spell/") + key, "");
+        for (const char* key : {"Title", "Level", "Description"})
+            SetText(std::string("StatusTabs/Spell/") + key, "");
     }
     if (TableHelper* table = TableAt("StatusTabs/SelectedStyles/List"))
         table->Init(p.selectedStyles, [this](Data::Model& record, const Labels& labels, const Buttons&,
@@ -157,7 +164,8 @@ void PopupStatusHelper::OpenSelection(Kind kind) {
         for (const auto& spell : SortedBySort(p.spells())) records.push_back(spell);
     } else {
         for (const auto& style : SortedBySort(p.styles())) {
-            const bool listed = kind == Kind::Strike ? !p.GetStyleSelected(style) : !p.GetStyleIsStrike(style);
+            const bool listed =
+                kind == Kind::Strike ? !p.GetStyleSelected(style) : !p.GetStyleIsStrike(style);
             if (listed) records.push_back(style);
         }
     }
@@ -184,8 +192,9 @@ void PopupStatusHelper::OpenSelection(Kind kind) {
     SetText("SelectionOverlay/SlotGroup/SlotLeft", std::to_string(slotLeft));
 }
 
-void PopupStatusHelper::FillOverlayEntry(const Data::Model& record, const Labels& labels, const Buttons& buttons,
-                                         const Objects& objects, engine::ui::Node& entry, Kind kind) {
+void PopupStatusHelper::FillOverlayEntry(const Data::Model& record, const Labels& labels,
+                                         const Buttons& buttons, const Objects& objects,
+                                         engine::ui::Node& entry, Kind kind) {
     Data::Player& p = *player;
     listedIds.push_back(record.Get<std::string>("id"));
     bool marked = false;
@@ -287,7 +296,8 @@ void PopupStatusHelper::OpenInstruction() {
     if (panel->shown()) {
         ButtonSoundController::PlayBtnBack();
         if (fade) fade->PlayReverse();
-        engine::Runtime::Current().After(this, fade ? fade->TotalTime() : kInstructionFade, [panel] { panel->Hide(); });
+        engine::Runtime::Current().After(this, fade ? fade->TotalTime() : kInstructionFade,
+                                         [panel] { panel->Hide(); });
     } else {
         ButtonSoundController::PlayBtnOK3();
         panel->Show();

@@ -17,10 +17,17 @@ int PopupTaskHelper::MoodTerm(int mood) {
 int PopupTaskHelper::WorkExperienceGain(const Data::Task& task, const Data::Player& p) {
     int extra = 0;
     switch (task.taskType()) {
-        case 1: extra = p.workDealingExtra(); break;
-        case 2: extra = p.workPresentationExtra(); break;
-        case 3: extra = p.workMeetingExtra(); break;
-        default: break;
+        case 1:
+            extra = p.workDealingExtra();
+            break;
+        case 2:
+            extra = p.workPresentationExtra();
+            break;
+        case 3:
+            extra = p.workMeetingExtra();
+            break;
+        default:
+            break;
     }
     const int64_t gain =
         int64_t{task.workExperience()} * (int64_t{extra} + MoodTerm(p.mood()) + p.mind() + 100) / 100;
@@ -37,9 +44,10 @@ void PopupTaskHelper::Init(std::function<void()> callback) {
 void PopupTaskHelper::Refresh() {
     TableHelper* table = TableAt("Scroll/List");
     if (!table || !GameController::tasksToday) return;
-    table->Init(GameController::tasksToday->collection,
-                [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
-                       engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
+    table->Init(
+        GameController::tasksToday->collection,
+        [this](Data::Model& record, const Labels& labels, const Buttons& buttons, const Objects& objects,
+               engine::ui::Node& entry) { OnTableEntryInit(record, labels, buttons, objects, entry); });
 }
 
 void PopupTaskHelper::OnTableEntryInit(Data::Model& record, const Labels& labels, const Buttons& buttons,
@@ -78,9 +86,8 @@ void PopupTaskHelper::OnSelect(const Data::Task& task, int level) {
     p.SetLastAction(16);
     RunFinish();
     controller().ClosePopup();
-    controller().noticeHelper.StartNotice("officeTask", [this] {
-        controller().OfficeAction([this] { controller().EndDay(); });
-    });
+    controller().noticeHelper.StartNotice(
+        "officeTask", [this] { controller().OfficeAction([this] { controller().EndDay(); }); });
 }
 
 }  // namespace Tamarind::Helper

@@ -39,7 +39,8 @@ protected:
         fs::remove_all(dir);
     }
     void SetUp() override {
-        if (!server || server->url().empty()) GTEST_SKIP() << "the game server is not installed (cd server && npm ci)";
+        if (!server || server->url().empty())
+            GTEST_SKIP() << "the game server is not installed (cd server && npm ci)";
         PopupTest::SetUp();
         GameController::hostOverride = server->url();
         MainController::connectionTimeout = 5;
@@ -186,9 +187,10 @@ TEST_F(AdManagerTest, TheVideoAdReportsItsResultOrRunsOnlyTheDefaultStep) {
         int finished, skipped, failed;
         bool noNetwork;
     };
-    for (const Case& c : {Case{"finished", true, true, 2, 1, 0, 0, false}, Case{"skipped", true, true, 1, 0, 1, 0, false},
-                          Case{"failed", true, true, 0, 0, 0, 1, false}, Case{"not ready", true, false, 2, 0, 0, 0, false},
-                          Case{"no server", false, true, 2, 0, 0, 0, true}}) {
+    for (const Case& c :
+         {Case{"finished", true, true, 2, 1, 0, 0, false}, Case{"skipped", true, true, 1, 0, 1, 0, false},
+          Case{"failed", true, true, 0, 0, 0, 1, false}, Case{"not ready", true, false, 2, 0, 0, 0, false},
+          Case{"no server", false, true, 2, 0, 0, 0, true}}) {
         SCOPED_TRACE(c.what);
         GameController::hostOverride = c.server ? server->url() : "http://127.0.0.1:1/";
         ads->videoReady = c.ready;
@@ -206,8 +208,8 @@ TEST_F(AdManagerTest, TheVideoAdReportsItsResultOrRunsOnlyTheDefaultStep) {
         EXPECT_EQ(counts[2], c.failed);
         EXPECT_EQ(counts[3], 1);
         EXPECT_EQ(WasShown("noNetwork"), c.noNetwork);
-        manager->defaultCallback = manager->finishedCallback = manager->skippedCallback = manager->failedCallback =
-            nullptr;
+        manager->defaultCallback = manager->finishedCallback = manager->skippedCallback =
+            manager->failedCallback = nullptr;
     }
 }
 

@@ -54,7 +54,8 @@ TEST_F(JournalTest, DaysOfPlayRecordTheirEntriesInOrderAndTheyComeBackFromTheSav
     WaitFor(Waiting::Action);
 
     const CareerJournal journal(*player);
-    EXPECT_EQ(Texts(journal), (std::vector<std::string>{"拳勁提升了！", "比賽「擂台」對古惑仔：勝出", "挑戰「空」"}));
+    EXPECT_EQ(Texts(journal),
+              (std::vector<std::string>{"拳勁提升了！", "比賽「擂台」對古惑仔：勝出", "挑戰「空」"}));
     ASSERT_EQ(journal.size(), 3u);
     EXPECT_EQ(journal.Entries()[0].Get<std::string>("day"), saturday);
     EXPECT_EQ(journal.Entries()[1].Get<std::string>("day"), sunday);

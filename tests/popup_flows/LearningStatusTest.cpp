@@ -41,7 +41,8 @@ TEST_F(LearningTest, AFoundationAtItsCapCannotBeStudiedAndWithoutACapItsMaximumH
     const std::string row = "Popup/Window/Learning/FoundationList/List/";
     EXPECT_EQ(Text(row + "f1/Level"), "LV. 2/3/10");
     EXPECT_EQ(Text(row + "f2/Level"), "LV. " + std::to_string(player->Get<int>("coreSpell")) + "/3");
-    EXPECT_EQ(PopupLearningHelper::GetFoundationMaxLevel(GameController::foundations->collection[1], *player), 3);
+    EXPECT_EQ(PopupLearningHelper::GetFoundationMaxLevel(GameController::foundations->collection[1], *player),
+              3);
     // No spell or style learnt: those lists are empty.
     EXPECT_FALSE(Visible("Popup/Window/Learning/SpellList"));
     Tap(row + "f1/Select");
@@ -73,7 +74,8 @@ TEST_F(LearningTest, StudyRefusalsComeInOrderEnergyFirst) {
     learning.OnFoundationTableEntryClick(f1());
     learning.OnPurchase();
     Settle(10);
-    EXPECT_EQ(ShownIds(), (std::vector<std::string>{"insufficientEnergy", "maxLevel", "insufficientExperience"}));
+    EXPECT_EQ(ShownIds(),
+              (std::vector<std::string>{"insufficientEnergy", "maxLevel", "insufficientExperience"}));
     EXPECT_EQ(player->Get<int>("coreStyle"), 2);
 }
 
@@ -135,7 +137,8 @@ TEST_F(StatusTest, ThePopupShowsTheCharacterAndHisPicks) {
     Open([&] { controller->OpenStatus(nullptr); }, "Popup/Window/Status");
     Shot("status");
     EXPECT_EQ(Text("Popup/Window/Status/SaveIndex"), "02");
-    for (int i = 1; i <= 5; ++i) EXPECT_FALSE(Visible("Popup/Window/Status/Portrait/Portrait" + std::to_string(i)));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_FALSE(Visible("Popup/Window/Status/Portrait/Portrait" + std::to_string(i)));
     EXPECT_EQ(Text("Popup/Window/Status/StatusTabs/Attributes/Strength"), std::to_string(player->strength()));
     EXPECT_EQ(Text("Popup/Window/Status/StatusTabs/Combat/Attack"),
               PopupStatusHelper::AttackText(player->attack(), player->attackWithoutMood()));
@@ -152,7 +155,8 @@ TEST_F(StatusTest, TheOverlaysListByNumberAndNeverMixTheStrikeWithTheStyles) {
     status.OpenSelection(Kind::Strike);
     EXPECT_EQ(status.listedIds, (std::vector<std::string>{"st4", "st1"}));  // no chosen style
     status.OpenSelection(Kind::Styles);
-    EXPECT_EQ(status.listedIds, (std::vector<std::string>{"st4", "st3", "st2"}));  // "9" before "10", no strike
+    EXPECT_EQ(status.listedIds,
+              (std::vector<std::string>{"st4", "st3", "st2"}));  // "9" before "10", no strike
     Shot("status-styles");
     status.OpenSelection(Kind::Spell);
     EXPECT_EQ(status.listedIds, std::vector<std::string>{"sp1"});

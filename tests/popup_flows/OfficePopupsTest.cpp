@@ -24,8 +24,10 @@ protected:
 };
 
 TEST_F(OfficePopupsTest, TheMoodTermStepsEveryTwentyPointsAndStopsAtEighty) {
-    const std::pair<int, int> cases[] = {{0, -30}, {19, -30}, {20, -15}, {59, 0}, {60, 15}, {79, 15}, {80, 30}, {100, 30}};
-    for (const auto& [mood, term] : cases) EXPECT_EQ(PopupTaskHelper::MoodTerm(mood), term) << "mood " << mood;
+    const std::pair<int, int> cases[] = {{0, -30}, {19, -30}, {20, -15}, {59, 0},
+                                         {60, 15}, {79, 15},  {80, 30},  {100, 30}};
+    for (const auto& [mood, term] : cases)
+        EXPECT_EQ(PopupTaskHelper::MoodTerm(mood), term) << "mood " << mood;
 }
 
 TEST_F(OfficePopupsTest, ACompletedTaskPaysByItsTypeTheMoodAndTheMind) {
@@ -110,7 +112,8 @@ TEST_F(OfficePopupsTest, ChallengeRefusalsComeInOrder) {
     player->SetExperience(500);
     popups->challenge().OnSelect(cl1);  // then the level
     Settle(10);
-    EXPECT_EQ(ShownIds(), (std::vector<std::string>{"insufficientEnergy", "insufficientExperience", "maxLevel"}));
+    EXPECT_EQ(ShownIds(),
+              (std::vector<std::string>{"insufficientEnergy", "insufficientExperience", "maxLevel"}));
     EXPECT_EQ(player->experience(), 500);
 }
 

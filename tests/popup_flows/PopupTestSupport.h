@@ -85,7 +85,9 @@ protected:
         const auto box = node->WorldBounds();
         stage->Tap({box.x + box.w / 2, box.y + box.h / 2});
     }
-    void Settle(double seconds = 1) { runtime->FastForwardUntil([] { return false; }, seconds); }
+    void Settle(double seconds = 1) {
+        runtime->FastForwardUntil([] { return false; }, seconds);
+    }
 
     // With TAMARIND_POPUP_SCREENSHOTS=DIR the picture is kept there as NAME.png.
     void Shot(const std::string& name) {
@@ -93,8 +95,8 @@ protected:
         if (!keep) return;
         Settle(0.5);  // the fades end
         std::string error;
-        auto canvas = engine::render::Canvas::Offscreen(stage->canvasSize(), engine::render::Canvas::DefaultAssets(),
-                                                        error);
+        auto canvas = engine::render::Canvas::Offscreen(stage->canvasSize(),
+                                                        engine::render::Canvas::DefaultAssets(), error);
         ASSERT_TRUE(canvas) << error;
         canvas->Render(*stage);
         ASSERT_TRUE(canvas->SavePng(std::filesystem::path(keep) / (name + ".png"), error)) << error;

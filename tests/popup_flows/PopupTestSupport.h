@@ -29,7 +29,8 @@ class PopupTest : public daytest::DayTest {
 protected:
     void SetUp() override {
         DayTest::SetUp();
-        engine::Resources::SetCurrent(std::make_shared<engine::Resources>(TAMARIND_TEST_DATA "/popups"));
+        engine::Resources::SetCurrent(
+            shippedContent ? nullptr : std::make_shared<engine::Resources>(TAMARIND_TEST_DATA "/popups"));
         GameController::BuildCollections();
         GameController::config = std::make_shared<Tamarind::Data::Config>("config");
         library = std::make_shared<engine::ui::LayoutLibrary>();
@@ -102,6 +103,8 @@ protected:
         ASSERT_TRUE(canvas->SavePng(std::filesystem::path(keep) / (name + ".png"), error)) << error;
     }
 
+    // The content the game ships with, in place of the small fixture.
+    bool shippedContent = false;
     std::shared_ptr<engine::ui::LayoutLibrary> library;
     std::unique_ptr<engine::ui::Stage> stage;
     engine::ui::Node* game = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/RealClock.h"
+#include "game/Controller/PvpTrialController.h"
 #include "engine/ui/Button.h"
 #include "game/Controller/MainController.h"
 
@@ -24,7 +25,9 @@ GameApp::GameApp(Options options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
     engine::Audio::SetCurrent(nullptr);
-    // The controllers hold nodes of the view's stage: they go first.
+    // The controllers hold nodes of the view's stage: they go first, and the
+    // links between them before them.
+    links_.reset();
     gameController_.reset();
     mainController_.reset();
     view_.reset();
@@ -105,8 +108,11 @@ void GameApp::StartUp() {
     view_->stage().onBack.Connect([this] {
         if (gameController_->running()) gameController_->OnBack();
     });
+    if (!options_.demo)
+        links_ = std::make_unique<ControllerLinks>(main, game, view_->gamePanel(), &view_->stage().root());
     view_->stage().onAppFocus.Connect([this](bool focused) {
         if (gameController_->running()) gameController_->OnAppFocus(focused);
+        if (links_) links_->pvp().OnFocus(focused);
     });
     game.uploadSave = [this](const Data::Player&, const std::string& text) { mainController_->Upload(text); };
     if (auto* settings =
@@ -171,7 +177,8 @@ int GameApp::Run() {
         return 2;
     }
     if (!options_.headless) engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
-    view_->stage().onButtonSound.Connect([](const std::string& cue) { engine::Audio::Current().PlaySound(cue); });
+    view_->stage().onButtonSound.Connect(
+        [](const std::string& cue) { engine::Audio::Current().PlaySound(cue); });
     StartUp();
     RunFramesUntil([this] { return gameController_->dataLoaded; });
     if (view_->finished()) return view_->exitCode();  // the window was closed during start-up

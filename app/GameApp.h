@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ControllerLinks.h"
 #include "app/GameView.h"
 #include "app/Options.h"
 #include "engine/http/HttpClient.h"
@@ -42,6 +43,7 @@ private:
     std::shared_ptr<engine::HttpClient> http_;
     std::unique_ptr<Controller::MainController> mainController_;
     std::unique_ptr<Controller::GameController> gameController_;
+    std::unique_ptr<ControllerLinks> links_;
     engine::RealClock menuClock_;  // from the start of Run to the interactive menu
     bool menuReadyLogged_ = false;
     std::unique_ptr<GameView> view_;

@@ -217,7 +217,10 @@ bool GameView::StartNewGame(std::string& error) {
         return false;
     }
     if (auto* sponsor = stage_.root().Find("Sponsor")) sponsor->Hide();
-    newGame(Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], 1));
+    // The first free slot: a quick start never overwrites a save.
+    int slot = 1;
+    while (Data::Player::SlotTaken(slot)) ++slot;
+    newGame(Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], slot));
     return true;
 }
 

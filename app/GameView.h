@@ -16,7 +16,6 @@ namespace engine::render {
 class Canvas;
 }
 
-
 namespace Tamarind::App {
 
 class DemoScreen;

@@ -30,7 +30,7 @@ void* Document::Arena::Bytes(size_t size, size_t align) {
     size_t pad = (align - reinterpret_cast<uintptr_t>(bytesNext) % align) % align;
     if (bytesLeft < size + pad) {
         const size_t chunk = std::max(kByteChunk, size + align);
-        byteChunks.push_back(std::make_unique<std::byte[]>(chunk));
+        byteChunks.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
         bytesNext = byteChunks.back().get();
         bytesLeft = chunk;
         pad = (align - reinterpret_cast<uintptr_t>(bytesNext) % align) % align;
@@ -66,11 +66,14 @@ NodePtr Document::MakeSolo(JsonNode::Kind kind, std::string text) {
 
 const std::string* Document::Intern(std::string_view name) {
     Arena& a = arena();
-    const size_t slot = name.empty() ? 0
-                                     : (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
-                                        static_cast<unsigned char>(name.back())) %
-                                           Arena::kRecentNames;
-    if (const std::string* cached = a.recent[slot]; cached && *cached == name) return cached;
+    uint64_t head = 0;
+    for (size_t i = 0; i < name.size() && i < 8; ++i)
+        head |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    const size_t slot = (head * 0x9E3779B97F4A7C15ull >> 58) ^ (name.size() & (Arena::kRecentNames - 1));
+    Arena::Recent& recent = a.recent[slot];
+    if (recent.name && recent.size == name.size() && recent.head == head &&
+        (name.size() <= 8 || std::string_view(*recent.name).substr(8) == name.substr(8)))
+        return recent.name;
     const std::string* stored;
     if (auto it = a.nameIndex.find(name); it != a.nameIndex.end()) {
         stored = it->second;
@@ -78,7 +81,7 @@ const std::string* Document::Intern(std::string_view name) {
         stored = &a.names.emplace_back(name);
         a.nameIndex.emplace(*stored, stored);
     }
-    a.recent[slot] = stored;
+    recent = {stored, head, name.size()};
     return stored;
 }
 

@@ -72,8 +72,15 @@ private:
         std::unordered_map<std::string_view, const std::string*> nameIndex;
         // Most names repeat from record to record: a small direct-mapped cache
         // in front of the map.
+        // Each entry keeps the name's length and first bytes beside it, so a hit
+        // is decided without reading the stored string.
+        struct Recent {
+            const std::string* name = nullptr;
+            uint64_t head = 0;
+            size_t size = 0;
+        };
         static constexpr size_t kRecentNames = 64;
-        const std::string* recent[kRecentNames] = {};
+        Recent recent[kRecentNames];
     };
     struct Adopted;
 

@@ -79,6 +79,12 @@ size_t FirstInvalidUtf8(std::string_view text) {
             ++i;
             continue;
         }
+        // Most of the content's text: a three-byte character with no special second-byte range.
+        if (c >= 0xE1 && c <= 0xEF && c != 0xED && i + 3 <= n && (s[i + 1] & 0xC0) == 0x80 &&
+            (s[i + 2] & 0xC0) == 0x80) {
+            i += 3;
+            continue;
+        }
         size_t length = 0;
         unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
         if (c >= 0xC2 && c <= 0xDF) {
@@ -147,7 +153,12 @@ NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limit
     // recursive parser is the faster one, and the depth cap bounds its stack.
     constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
     constexpr size_t kDeepestRecursion = 1024;
-    std::string buffer(text);
+    // The vector scans read whole 16-byte blocks: the copy ends in NULs that
+    // the stream reads as the end of input.
+    constexpr size_t kScanPadding = 16;
+    std::string buffer;
+    buffer.reserve(text.size() + kScanPadding);
+    buffer.append(text).append(kScanPadding, '\0');
     rapidjson::InsituStringStream stream(buffer.data());
     TreeBuilder builder(limits.maxDepth);
     rapidjson::Reader reader;

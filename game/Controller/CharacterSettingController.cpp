@@ -1,5 +1,7 @@
 #include "game/Controller/CharacterSettingController.h"
 
+#include <algorithm>
+
 #include "engine/log/Log.h"
 #include "game/Controller/GameController.h"
 #include "game/Controller/MainController.h"
@@ -60,7 +62,7 @@ int CharacterSettingController::CharacterNumber(const std::string& id) {
 }
 
 int CharacterSettingController::FreeSlotFrom(int start) {
-    int slot = start;
+    int slot = std::max(start, 0);  // a stored index below 0 would make a key "save_-001"
     while (Data::Player::SlotTaken(slot, false)) ++slot;
     return slot;
 }

@@ -242,6 +242,11 @@ public:
     void RequestPvpBattle();
     bool pendingPvpBattle() const { return pendingPvpBattle_; }
     void SetPendingPvpBattle(bool seeking);
+    // PvP's side of the day screen: the button's image ("button_battle3" while
+    // seeking) and state, the loading cover, whether the battle view is up.
+    void SetPvpButton(const std::string& image, bool enabled);
+    void SetLoadingCover(bool shown);
+    bool InBattle() const { return inBattle_; }
 
     // --- incidents ---
     // The weighted draw over `pool`; records the drawn incident under `prefix`
@@ -308,6 +313,8 @@ public:
     void OpenEndDayEffect(std::function<void()> callback);
     void OpenResetLocationEffect(std::function<void()> onProcessing, std::function<void()> onFinish);
     void BlackMask(bool press, double seconds);
+    // The bars from the player's values again (after a PvP battle fought on a copy).
+    void RefreshHealthBar() { RefreshBars(); }
     void PlayBgSound();
     void CancelInvokeBgSound();
     void PlayNormalBgSound1();

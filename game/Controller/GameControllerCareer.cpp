@@ -318,6 +318,17 @@ void GameController::SetPendingPvpBattle(bool seeking) {
     if (screen_->pvpButton) screen_->pvpButton->image = seeking ? "button_battle3" : "button_battle";
 }
 
+void GameController::SetPvpButton(const std::string& image, bool enabled) {
+    pendingPvpBattle_ = image == "button_battle3";
+    if (!screen_->pvpButton) return;
+    screen_->pvpButton->image = image;
+    screen_->pvpButton->enabled = enabled;
+}
+
+void GameController::SetLoadingCover(bool shown) {
+    DayScreen::Show(screen_->loadingMask, shown);
+}
+
 void GameController::RequestPvpBattle() {
     if (pendingPvpBattle_) {
         if (stopPvpSearch) stopPvpSearch();

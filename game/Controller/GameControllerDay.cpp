@@ -576,7 +576,15 @@ void GameController::ExitGame() {
     Data::PlayerHooks::SetCurrent(nullptr);
     // The day cycle's calls and flows only: a content download keeps going.
     Rt().StopAll(&dayFlows_);
+    Rt().StopAll(trigger_.get());
+    Rt().StopAll(incidentPopup_.get());
     tick_ = 0;
+    trigger_->DisableFrameObject();
+    incidentPopup_->concluded = true;
+    popupShown_ = popupReady_ = popupClosing_ = incidentOpen_ = false;
+    DayScreen::Show(screen_->popupRoot, false);
+    SetDisableMask(false);
+    SetEndDayMask(false);
     noticeHelper.Reset();
     ending_ = finale_ = false;
     openingRunning_ = false;

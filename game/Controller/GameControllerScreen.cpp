@@ -149,11 +149,14 @@ void GameController::ClosePopup() {
              {s.popupBackground, s.officeBackground, s.fieldBackground, s.popupRoot, s.popupMask})
             DayScreen::Show(node, false);
         popupShown_ = popupReady_ = popupClosing_ = false;
+        const bool incident = incidentOpen_;
         incidentOpen_ = false;
         auto close = std::move(closePopupCallBack);
         closePopupCallBack = nullptr;
         if (close) close();
         pressedAction = false;
+        // An incident closed by someone else still continues the day.
+        if (incident) incidentPopup_->OnClosedEarly();
     });
 }
 

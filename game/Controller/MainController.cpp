@@ -49,9 +49,10 @@ MainController::~MainController() {
 }
 
 const std::vector<std::string>& MainController::ScreenLayouts() {
+    // The log viewer stays under the settings, so it never covers their buttons.
     static const std::vector<std::string> names{
-        "menu",          "menu_slots",   "menu_endless", "menu_characters", "menu_character",
-        "menu_settings", "menu_loading", "menu_log",     "menu_sponsor"};
+        "menu",     "menu_slots",    "menu_endless", "menu_characters", "menu_character",
+        "menu_log", "menu_settings", "menu_loading", "menu_sponsor"};
     return names;
 }
 
@@ -187,7 +188,10 @@ void MainController::AuthCallback() {
                           [this](const std::string& error, engine::json::NodePtr result) {
                               if (!error.empty()) Log::Error("[Facebook] graph API error: " + error);
                               if (result && result->IsObject()) {
-                                  if (auto email = result->Get("email"))
+                                  // Get answers a placeholder for a missing member: only a present one
+                                  // counts.
+                                  auto email = result->Get("email");
+                                  if (email && !email->IsAbsent())
                                       profile.SetEmail(email->IsLeaf() ? email->Value() : "");
                               }
                               if (auto runtime = runtime_.lock()) runtime->Start(this, SetProfileFlow());
@@ -288,6 +292,7 @@ void MainController::OpenEndlessMode() {
 }
 
 engine::Task<> MainController::OpenRoute(Route route) {
+    if (!startGameController) co_return;  // not attached to a scene
     PlaySound("btnOK2");
     SetShown(loadingMask, true);
     co_await DownloadPush();
@@ -318,6 +323,7 @@ void MainController::Upload(const std::string& playerpref) {
 }
 
 void MainController::StartSetting(bool inGame) {
+    if (!settingController) return;  // not attached to a scene
     ++reporterCount;
     if (reporterCount > 10) SetShown(reporter, true);
     settingController->StartSetting(inGame);

@@ -64,7 +64,8 @@ public:
     MainController& operator=(const MainController&) = delete;
 
     // The layouts of the menu's screens, back to front: the settings over the
-    // other screens (they open inside a game too), the overlays on top. The
+    // other screens and the log viewer (they open inside a game too), the
+    // overlays on top. The
     // game's own screen goes under all of them.
     static const std::vector<std::string>& ScreenLayouts();
 

@@ -238,7 +238,7 @@ void ContentChecker::CheckImages() {
     for (const ImageReference& reference : ImageReferences())
         if (!drawn.count(reference.name))
             problems_.Add(reference.dataset, reference.record, reference.path,
-                          "no image " + Quote(reference.name + ".svg") + " under " + artDirectory_.string());
+                          "no image " + Quote(reference.name + ".svg") + " in the art folder");
 }
 
 }  // namespace Tamarind::Data

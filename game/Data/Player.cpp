@@ -71,6 +71,7 @@ void Player::Save() {
     const std::string text = ToString();
     SaveHistory::Push(saveIndex(), endless(), text);
     prefs.SetString(key, text);
+    SaveHistory::Stored(text);
     prefs.Flush();
     engine::Log::Info("[Player] Saved succesfully to PlayerPrefs Key: " + key);
 }

@@ -20,6 +20,8 @@ std::string SaveHistory::Key(int saveIndex, bool endless, int generation) {
 
 bool SaveHistory::Loads(const std::string& text) {
     if (text.empty()) return false;
+    // What this process stored last is known to load: the day loop's saves skip the parse.
+    if (text == LastStored()) return true;
     const auto node = engine::json::Parse(text);
     return node && node->IsObject() && node->Count() > 0;
 }
@@ -40,6 +42,15 @@ void SaveHistory::Push(int saveIndex, bool endless, const std::string& newText) 
         if (prefs.HasKey(newer)) prefs.SetString(Key(saveIndex, endless, generation), prefs.GetString(newer));
     }
     prefs.SetString(Key(saveIndex, endless, 1), current);
+}
+
+void SaveHistory::Stored(const std::string& text) {
+    LastStored() = text;
+}
+
+std::string& SaveHistory::LastStored() {
+    static std::string text;
+    return text;
 }
 
 std::optional<SaveHistory::Previous> SaveHistory::NewestRestorable(int saveIndex, bool endless) {

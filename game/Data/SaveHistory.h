@@ -30,6 +30,9 @@ public:
     // save that does not load is not kept, so it never pushes a good one out.
     // Writes without flushing (the caller's store flushes them together).
     static void Push(int saveIndex, bool endless, const std::string& newText);
+    // Player::Save reports each text it stored (the serialisation of a record
+    // with members, so one that loads): the next push need not parse it again.
+    static void Stored(const std::string& text);
 
     // The newest previous save that loads, with its generation.
     struct Previous {
@@ -45,6 +48,9 @@ public:
 
     // Deletes the current save and its history, then flushes.
     static void Delete(int saveIndex, bool endless);
+
+private:
+    static std::string& LastStored();
 };
 
 }  // namespace Tamarind::Data

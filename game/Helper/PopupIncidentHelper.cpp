@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/Audio.h"
+#include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -52,6 +53,7 @@ void PopupIncidentHelper::FadeIn() {
 }
 
 void PopupIncidentHelper::ShowResult() {
+    concluded = false;
     optionsShown = false;
     resultShown = true;
     choiceMask = false;
@@ -62,6 +64,7 @@ void PopupIncidentHelper::ShowResult() {
 void PopupIncidentHelper::Init(const Data::Incident& shown, std::function<void()> callback) {
     OnFinishPopup = std::move(callback);
     incident = shown;
+    concluded = false;
     controller_.SetDisableMask(false);
     optionsShown = true;
     resultShown = false;
@@ -180,11 +183,24 @@ void PopupIncidentHelper::OnOptionSelectedAfterEffect(const Data::IncidentOption
             controller_.defeatCallback = finish;
             break;
     }
+    concluded = true;
     controller_.GoBattle(entry.npc());
+}
+
+void PopupIncidentHelper::OnClosedEarly() {
+    if (concluded) return;
+    concluded = true;
+    engine::Log::Error("Incident {}: the popup closed before the incident was over; the day goes on",
+                       incident ? incident->id() : std::string("(none)"));
+    controller_.noticeHelper.StartNotice(1, [this] {
+        auto next = OnFinishPopup;
+        if (next) next();
+    });
 }
 
 void PopupIncidentHelper::OnResultConfirmed() {
     if (!resultShown) return;
+    concluded = true;
     resultShown = false;
     Apply();
     controller_.SetDisableMask(true);

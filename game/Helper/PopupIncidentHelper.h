@@ -45,6 +45,11 @@ public:
     // The vertical start of a row's slide-in.
     static float RowSlideStart(int row) { return -110.0f * static_cast<float>(row) - 60.0f; }
 
+    // The incident is over for the popup: its result confirmed, or a battle took over.
+    bool concluded = true;
+    // The popup went without either: runs the continuation after the day-end queue, with a log line.
+    void OnClosedEarly();
+
     std::optional<Data::Incident> incident;
     std::function<void()> OnFinishPopup;
     std::vector<Data::IncidentOption> options;  // as listed

@@ -66,23 +66,50 @@ const connect = (url) => new Promise((resolve, reject) => {
   s.once('connect_error', reject);
 });
 
-// Pairs through the game server's matchmaking, or by hand on the bare relay. A pair's two
-// sides connect to servers[a] and servers[b] as the job's layout says.
-async function preparePairs({ servers, first, count, matchmaking, layout }) {
+// Pairs through the game server's matchmaking, or by hand on the bare relay. The job's
+// connections are spread over its servers as a balancer would; with matchmaking they all ask
+// at once and the server decides who plays whom (and on which process pairs form).
+async function preparePairs({ servers, first, count, matchmaking, across }) {
+  if (across) return preparePairsAcross(servers, first, count);
+  const sockets = await Promise.all(Array.from({ length: 2 * count }, (_, k) => connect(servers[(2 * first + k) % servers.length])));
+  const serverOf = new Map(sockets.map((s, k) => [s.id, (2 * first + k) % servers.length]));
+  if (!matchmaking) {
+    const pairs = [];
+    for (let k = 0; k < sockets.length; k += 2) pairs.push([sockets[k], sockets[k + 1]]);
+    return { pairs, local: pairs.length };
+  }
+  const starts = sockets.map((s) => new Promise((r) => s.once('startBattle', r)));
+  const data = { name: 'load', day: '1800' };
+  await Promise.all(sockets.map((s, k) => s.emitWithAck('requestBattle', { sid: s.id, profileId: '', profileName: `P${first}-${k}`, playerData: data })));
+  const started = await Promise.all(starts);
+  const byId = new Map(sockets.map((s) => [s.id, s]));
   const pairs = [];
+  let local = 0;
+  sockets.forEach((s, k) => {
+    if (started[k].isGuest) return;
+    pairs.push([s, byId.get(started[k].opponentSid)]);
+    if (serverOf.get(s.id) === serverOf.get(started[k].opponentSid)) local++;
+  });
+  return { pairs, local };
+}
+
+// One pair at a time, its two sides on neighbouring servers: with oldest-first matchmaking
+// every pair then plays across processes.
+async function preparePairsAcross(servers, first, count) {
+  const pairs = [];
+  let local = 0;
   for (let p = first; p < first + count; p++) {
-    const [ia, ib] = layout === 'cross' ? [p % servers.length, (p + 1) % servers.length] : [p % servers.length, p % servers.length];
-    const [a, b] = await Promise.all([connect(servers[ia]), connect(servers[ib])]);
-    if (matchmaking) {
-      const started = Promise.all([a, b].map((s) => new Promise((r) => s.once('startBattle', r))));
-      const data = { name: 'load', day: '1800' };
-      await a.emitWithAck('requestBattle', { sid: a.id, profileId: '', profileName: `A${p}`, playerData: data });
-      await b.emitWithAck('requestBattle', { sid: b.id, profileId: '', profileName: `B${p}`, playerData: data });
-      await started;
-    }
+    const [a, b] = await Promise.all([connect(servers[p % servers.length]), connect(servers[(p + 1) % servers.length])]);
+    const started = Promise.all([a, b].map((s) => new Promise((r) => s.once('startBattle', r))));
+    const data = { name: 'load', day: '1800' };
+    await a.emitWithAck('requestBattle', { sid: a.id, profileId: '', profileName: `A${p}`, playerData: data });
+    await b.emitWithAck('requestBattle', { sid: b.id, profileId: '', profileName: `B${p}`, playerData: data });
+    const [sa] = await started;
+    if (sa.opponentSid !== b.id) throw new Error('a pair formed with someone else');
+    if (servers.length === 1) local++;
     pairs.push([a, b]);
   }
-  return pairs;
+  return { pairs, local };
 }
 
 // Every pair plays its round trips at once: A sends a turn, B answers on receipt.
@@ -116,11 +143,11 @@ process.on('message', async (msg) => {
     if (msg.type === 'prepare') {
       const job = msg.job;
       prepared = { job, state: job.kind === 'uploads' ? await prepareUploads(job) : await preparePairs(job) };
-      process.send({ type: 'ready' });
+      process.send({ type: 'ready', local: job.kind === 'uploads' ? 0 : prepared.state.local });
     } else if (msg.type === 'go') {
       const { job, state } = prepared;
       const startCpu = process.cpuUsage();
-      const latencies = job.kind === 'uploads' ? await runUploads(state, job.perClient) : await runTurns(state, job.turns);
+      const latencies = job.kind === 'uploads' ? await runUploads(state, job.perClient) : await runTurns(state.pairs, job.turns);
       const cpu = process.cpuUsage(startCpu);
       process.send({ type: 'done', latencies, cpuMs: (cpu.user + cpu.system) / 1000 });
       prepared = null;

@@ -7,7 +7,7 @@
 // two. Reports each server's CPU time per operation. Bounded in count and time.
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100]
-//     [--workers 4] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
+//     [--workers 4] [--rounds 1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
 //     [--only uploads|turns] [--profile DIR]
 const fs = require('node:fs');
 const os = require('node:os');
@@ -18,7 +18,7 @@ const SERVER_ROOT = path.resolve(__dirname, '..');
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, workers: 4, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, workers: 4, rounds: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -124,14 +124,15 @@ class Workers {
     });
     // One worker at a time: PvP pairs form through one shared queue, and each worker's
     // requests must pair with each other.
-    for (let k = 0; k < n; k++) if (shares[k]) await this.ask(this.procs[k], { type: 'prepare', job: jobs[k] }, 'ready');
+    let local = 0;
+    for (let k = 0; k < n; k++) if (shares[k]) local += (await this.ask(this.procs[k], { type: 'prepare', job: jobs[k] }, 'ready')).local;
     const cpu0 = servers.map((s) => cpuSeconds(s.child.pid));
     const t0 = process.hrtime.bigint();
     const replies = await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'go' }, 'done') : { latencies: [], cpuMs: 0 })));
     const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
     const serverCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid) - cpu0[k], 0);
     const latencies = replies.flatMap((r) => r.latencies);
-    return { seconds, count: latencies.length, serverCpu, clientCpu: replies.reduce((s, r) => s + r.cpuMs, 0) / 1000, latency: percentiles(latencies) };
+    return { seconds, count: latencies.length, local, serverCpu, clientCpu: replies.reduce((s, r) => s + r.cpuMs, 0) / 1000, latency: percentiles(latencies) };
   }
 
   close() {
@@ -162,12 +163,23 @@ function record(measured, server, r, unit) {
   process.stdout.write(`${line}\n`);
 }
 
+// One row per measurement; over several rounds the median by throughput, with the range.
 function table() {
   const f = (v, d = 1) => (Number.isFinite(v) ? v.toFixed(d) : '-');
+  const groups = new Map();
+  for (const row of rows) {
+    const key = `${row.measured}|${row.server}`;
+    if (!groups.has(key)) groups.set(key, []);
+    groups.get(key).push(row);
+  }
   let out = '| measured | server | count | throughput | server CPU per op | server CPU | client CPU | p50 ms | p90 ms | p99 ms | max ms |\n';
   out += '|---|---|---|---|---|---|---|---|---|---|---|\n';
-  for (const { measured, server, r, unit } of rows) {
-    out += `| ${measured} | ${server} | ${r.count} | ${(r.count / r.seconds).toFixed(0)} ${unit} | ${f((r.serverCpu * 1000) / r.count, 3)} ms | ${f((r.serverCpu / r.seconds) * 100, 0)} % | ${f((r.clientCpu / r.seconds) * 100, 0)} % | ${f(r.latency.p50)} | ${f(r.latency.p90)} | ${f(r.latency.p99)} | ${f(r.latency.max)} |\n`;
+  for (const group of groups.values()) {
+    const rate = (g) => g.r.count / g.r.seconds;
+    const sorted = [...group].sort((a, b) => rate(a) - rate(b));
+    const { measured, server, r, unit } = sorted[Math.floor((sorted.length - 1) / 2)];
+    const range = sorted.length > 1 ? ` (${rate(sorted[0]).toFixed(0)}–${rate(sorted[sorted.length - 1]).toFixed(0)})` : '';
+    out += `| ${measured} | ${server} | ${r.count} | ${(r.count / r.seconds).toFixed(0)} ${unit}${range} | ${f((r.serverCpu * 1000) / r.count, 3)} ms | ${f((r.serverCpu / r.seconds) * 100, 0)} % | ${f((r.clientCpu / r.seconds) * 100, 0)} % | ${f(r.latency.p50)} | ${f(r.latency.p90)} | ${f(r.latency.p99)} | ${f(r.latency.max)} |\n`;
   }
   return out;
 }
@@ -193,7 +205,7 @@ async function main() {
   const workers = new Workers(opt.workers);
   const saves = Array.from({ length: 5 }, (_, slot) => saveText(slot, slot + 1));
   const uploadJob = (servers) => (first, count) => ({ kind: 'uploads', servers: servers.map((s) => s.url), first, count, saves, perClient: opt.uploads });
-  const pairJob = (servers, matchmaking, layout) => (first, count) => ({ kind: 'turns', servers: servers.map((s) => s.url), first, count, matchmaking, layout, turns: opt.turns });
+  const pairJob = (servers, matchmaking, across = false) => (first, count) => ({ kind: 'turns', servers: servers.map((s) => s.url), first, count, matchmaking, across, turns: opt.turns });
   const variants = [['this', SERVER_ROOT]];
   if (opt.baseline) variants.unshift(['baseline', path.resolve(opt.baseline)]);
   let dirs = 0;
@@ -206,17 +218,19 @@ async function main() {
   const wants = (kind) => !opt.only || opt.only === kind;
   try {
     process.stdout.write(`save of ${Buffer.byteLength(saves[0])} bytes; ${opt.clients} clients x ${opt.uploads} uploads; ${opt.pairs} pairs x ${opt.turns} round trips; ${opt.workers} client processes\n`);
-    // One process, SQLite in a temporary folder.
-    for (const [name, root] of variants) {
-      const game = await startGame(root);
-      if (wants('uploads')) record('save uploads, 1 process, SQLite', name, await workers.run(opt.clients, uploadJob([game]), [game]), 'uploads/s');
-      if (wants('turns')) record('PvP turn round trips, 1 process', name, await workers.run(opt.pairs, pairJob([game], true, 'same'), [game]), 'round trips/s');
-      await game.stop();
-    }
-    if (wants('turns')) {
-      const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), []);
-      record('PvP turn round trips, 1 process', 'bare socket.io relay', await workers.run(opt.pairs, pairJob([echo], false, 'same'), [echo]), 'round trips/s');
-      await echo.stop();
+    // One process, SQLite in a temporary folder; each round measures every version in turn.
+    for (let round = 0; round < opt.rounds; round++) {
+      for (const [name, root] of variants) {
+        const game = await startGame(root);
+        if (wants('uploads')) record('save uploads, 1 process, SQLite', name, await workers.run(opt.clients, uploadJob([game]), [game]), 'uploads/s');
+        if (wants('turns')) record('PvP turn round trips, 1 process', name, await workers.run(opt.pairs, pairJob([game], true), [game]), 'round trips/s');
+        await game.stop();
+      }
+      if (wants('turns')) {
+        const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), []);
+        record('PvP turn round trips, 1 process', 'bare socket.io relay', await workers.run(opt.pairs, pairJob([echo], false), [echo]), 'round trips/s');
+        await echo.stop();
+      }
     }
 
     // One process against two, sharing PostgreSQL and Redis.
@@ -227,15 +241,21 @@ async function main() {
           TAMARIND_REDIS_URL: opt['redis-url'],
           TAMARIND_IDENTITY_SECRET: 'load-test-secret-'.padEnd(48, 'x'),
         };
-        for (const n of [1, 2]) {
+        // Two processes: requests spread over both at once, paired by the matchmaking (first on
+        // the process holding both); and for comparison every pair across the processes
+        // (oldest-first matchmaking, the two sides of each pair on different processes).
+        const runs = [[1, {}, false], [2, {}, false]];
+        if (name === 'this') runs.push([2, { TAMARIND_PVP_LOCAL_WAIT_MS: '0' }, true]);
+        for (const [n, extra, across] of runs) {
           const servers = [];
           // The processes of one measurement share a queue and channels; no other measurement sees them.
-          const group = { ...env, TAMARIND_REDIS_PREFIX: `load-${process.pid}-${name}-${n}` };
+          const group = { ...env, ...extra, TAMARIND_REDIS_PREFIX: `load-${process.pid}-${name}-${n}${across ? '-x' : ''}` };
           for (let k = 0; k < n; k++) servers.push(await startGame(root, group));
-          if (wants('uploads')) record(`save uploads, ${n} process${n > 1 ? 'es' : ''}, PostgreSQL`, name, await workers.run(opt.clients, uploadJob(servers), servers), 'uploads/s');
-          const layouts = !wants('turns') ? [] : n > 1 ? [['same', 'pairs on one process'], ['cross', 'pairs across processes']] : [['same', '']];
-          for (const [layout, what] of layouts) {
-            record(`PvP turn round trips, ${n} process${n > 1 ? 'es' : ''}, Redis${what ? `, ${what}` : ''}`, name, await workers.run(opt.pairs, pairJob(servers, true, layout), servers), 'round trips/s');
+          const label = `${n} process${n > 1 ? 'es' : ''}`;
+          if (wants('uploads') && !across) record(`save uploads, ${label}, PostgreSQL`, name, await workers.run(opt.clients, uploadJob(servers), servers), 'uploads/s');
+          if (wants('turns')) {
+            const r = await workers.run(opt.pairs, pairJob(servers, true, across), servers);
+            record(`PvP turn round trips, ${label}, Redis${n > 1 ? `, ${r.local} of ${opt.pairs} pairs on one process` : ''}`, name, r, 'round trips/s');
           }
           await Promise.all(servers.map((s) => s.stop()));
         }

@@ -66,7 +66,10 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
       // Sharded pub/sub with a channel per connection: a turn for a player on another process
       // reaches that process alone, instead of every process decoding every turn.
       io.adapter(createShardedAdapter(redis.pub, redis.sub, { channelPrefix: `${settings.redisPrefix}:io`, subscriptionMode: 'dynamic-private' }));
-      queue = new RedisQueue(redis.pub, settings.redisPrefix, settings.pvpQueueTtl);
+      queue = new RedisQueue(redis.pub, settings.redisPrefix, settings.pvpQueueTtl, {
+        holder: require('node:crypto').randomBytes(8).toString('hex'),
+        localWaitMs: settings.pvpLocalWaitMs,
+      });
       cluster = true;
     } else {
       queue = new MemoryQueue();

@@ -28,6 +28,7 @@ const SETTINGS = {
   maxTurnBytes: { def: 32 * 1024, kind: 'int', min: 256, help: 'largest accepted sendBattleTurn payload' },
   pvpEventsPerSecond: { def: 10, kind: 'int', min: 1, help: 'sustained Socket.IO events a connection may send per second' },
   pvpEventBurst: { def: 40, kind: 'int', min: 1, help: 'events a connection may send at once before the rate applies' },
+  pvpLocalWaitMs: { def: 1000, kind: 'int', min: 0, max: 60000, help: 'milliseconds a PvP request waits for a partner on its own process before taking one held by another (several processes only)' },
   pvpQueueTtl: { def: 6 * 3600, kind: 'int', min: 60, help: 'seconds a waiting PvP request stays in the shared queue' },
   pvpRequireSession: { def: false, kind: 'bool', help: 'refuse requestBattle without a valid sessionToken' },
   logLevel: { def: 'info', kind: 'enum', values: ['debug', 'info', 'warn', 'error', 'silent'], help: 'log level' },

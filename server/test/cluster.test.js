@@ -18,9 +18,10 @@ describe('several server processes', { skip }, () => {
   let one;
   let two;
 
-  const start = async () => {
-    const s = await spawnServer(['--port', '0', '--database-url', databaseUrl, '--redis-url', REDIS_URL, '--redis-prefix', prefix,
-      '--data-dir', tempDir(), '--content-dir', contentDir, '--log-level', 'error'], env);
+  // Oldest first across processes, unless a test gives a local wait.
+  const start = async ({ localWaitMs = 0, redisPrefix = prefix } = {}) => {
+    const s = await spawnServer(['--port', '0', '--database-url', databaseUrl, '--redis-url', REDIS_URL, '--redis-prefix', redisPrefix,
+      '--data-dir', tempDir(), '--content-dir', contentDir, '--log-level', 'error', '--pvp-local-wait-ms', String(localWaitMs)], env);
     servers.push(s);
     return s;
   };
@@ -96,6 +97,28 @@ describe('several server processes', { skip }, () => {
     const b = await connect(two);
     assert.equal(await b.requestBattleAck('Also alive'), 'paired');
     assert.equal((await b.next('startBattle')).opponentSid, a.id);
+  });
+
+  it('pairs on the process holding both where it can, across processes after the local wait', async () => {
+    const group = { localWaitMs: 300, redisPrefix: `${prefix}-local` };
+    const [p1, p2] = await Promise.all([start(group), start(group)]);
+    const a = await connect(p1);
+    assert.equal(await a.requestBattleAck('A'), 'waiting');
+    const b = await connect(p2);
+    assert.equal(await b.requestBattleAck('B'), 'waiting', 'a young request on another process is left for a local partner');
+    const c = await connect(p1);
+    assert.equal(await c.requestBattleAck('C'), 'paired');
+    const d = await connect(p2);
+    assert.equal(await d.requestBattleAck('D'), 'paired');
+    assert.deepEqual([(await a.next('startBattle')).opponentSid, (await d.next('startBattle')).opponentSid], [c.id, b.id]);
+    // Alone on their processes, two requests pair with each other once they have waited.
+    const e = await connect(p1);
+    const f = await connect(p2);
+    assert.equal(await e.requestBattleAck('E'), 'waiting');
+    assert.equal(await f.requestBattleAck('F'), 'waiting');
+    const [se, sf] = await Promise.all([e.next('startBattle'), f.next('startBattle')]);
+    assert.deepEqual([se.opponentSid, sf.opponentSid], [f.id, e.id]);
+    assert.notEqual(se.isGuest, sf.isGuest);
   });
 
   it('shares profiles, sessions and saves between the processes', async () => {

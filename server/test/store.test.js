@@ -14,6 +14,7 @@ for (const kind of storeKinds()) {
       await store.putSave({ ...save, body: '{"saveIndex":"0","name":"陽光"}' });
       await store.putSave({ ...save, body: '{"saveIndex":"0"}' });
       // The store as the older server left it.
+      await store.driver.run('DROP INDEX saves_slots');
       await store.driver.run('ALTER TABLE saves DROP COLUMN body_bytes');
       await store.driver.run('ALTER TABLE saves DROP COLUMN previous_bytes');
       await store.driver.run('UPDATE meta SET value = ? WHERE key = ?', ['1', 'schema_version']);

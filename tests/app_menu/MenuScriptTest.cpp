@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/json/JsonParser.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -117,4 +118,43 @@ dump record player
     EXPECT_EQ(continued->Get("name")->Value(), "阿珍");
     EXPECT_EQ(continued->Get("saveIndex")->Value(), "0");
     EXPECT_EQ(continued->Get("cash")->Value(), started->Get("cash")->Value());
+}
+
+// The whole way a player goes, on the shipped content: local login, a new
+// career with the second character, three days played (an incident on the
+// third), out to the menu through the in-game settings, the save continued
+// from the slot screen.
+TEST(MenuScript, ThreeDaysOfANewCareerThenContinuedFromTheSlotScreen) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tamarind_three_days_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string command = std::string("'") + TAMARIND_GAME_BINARY +
+                                "' --headless --seed 5 --data-dir '" + (dir / "data").string() +
+                                "' --script '" + TAMARIND_TEST_DATA + "/../app_menu/three_days.txt' > '" +
+                                (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    const std::string out = Slurp(dir / "out.txt"), err = Slurp(dir / "err.txt");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+
+    // Two dumps of the player: on day 4 before leaving, and after continuing.
+    std::vector<engine::json::NodePtr> players;
+    for (size_t at = out.find("{\"record\":\"player\""); at != std::string::npos;
+         at = out.find("{\"record\":\"player\"", at + 1)) {
+        auto line = engine::json::Parse(out.substr(at, out.find('\n', at) - at));
+        ASSERT_TRUE(line) << out;
+        players.push_back(line->Get("json"));
+    }
+    ASSERT_EQ(players.size(), 2u) << out;
+    const std::string day4 =
+        R"x({"node":"Game/TopBar/Day", "type":"label", "visible":true, "text":"第 1 年 9 月 4 日 (六)"})x";
+    EXPECT_NE(out.find(day4), std::string::npos) << out;
+    for (const char* key : {"id", "saveIndex", "day", "cash", "daysLazy", "workRelation", "incidents"})
+        EXPECT_EQ(players[0]->Get(key) ? players[0]->Get(key)->ToString() : "-",
+                  players[1]->Get(key) ? players[1]->Get(key)->ToString() : "-")
+            << key;
+    EXPECT_EQ(players[1]->Get("id")->Value(), "character02");
+    EXPECT_EQ(players[1]->Get("day")->Value(), "4");
+    EXPECT_EQ(players[1]->Get("saveIndex")->Value(), "0");
 }

@@ -87,7 +87,10 @@ TEST_F(FlowTest, AWholeBattleToVictoryAndItsSettlement) {
     EXPECT_EQ(defeats, 0);
     EXPECT_EQ(host.returns, 1);
     EXPECT_LE(npc->health(), 0);
-    EXPECT_GT(battle->turn(), 9);  // more than one board
+    ASSERT_GT(battle->turn(), 9);  // more than one board
+    // The ninth move fills the board: turn 10 deals the next one before its move.
+    EXPECT_EQ(battle->battleTurns.at(10).cellActions().size(), 9u);
+    for (int turn = 1; turn <= 9; ++turn) EXPECT_EQ(battle->battleTurns.at(turn).cellActions(), "") << turn;
     EXPECT_EQ(view.roundLabel, battle->round());
     EXPECT_EQ(view.roundBanners, battle->round() - 1);
 

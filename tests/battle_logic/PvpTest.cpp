@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "BattleTestSupport.h"
+#include "game/Battle/BattleRules.h"
 
 namespace BattleTests {
 namespace {
@@ -120,9 +121,12 @@ TEST_F(PvpTest, HostAndGuestPlayTheSameBattle) {
 // The host alone; the test plays the guest's part by hand.
 class PvpPeerTest : public PvpTest {
 protected:
-    void StartWaitingForTheGuest() {
+    void StartWaitingForTheGuest(const std::string& guestLuck = "20", const std::string& hostSpeed = "6") {
         auto peer = CopyOf(*guestHost.player);
         peer->Set("tackleBase", "900");  // the guest opens every board
+        peer->Set("luck", guestLuck);
+        host.player->Set("speed", hostSpeed);
+        host_.battleTurns.clear();  // as a new match's "startBattle" does
         host_.Init(peer, true, false, host.player);
         ASSERT_FALSE(host_.selfSide);
     }
@@ -155,6 +159,49 @@ TEST_F(PvpPeerTest, AMoveOutsideTheFreeCellsGivesTheMatchUp) {
         EXPECT_TRUE(Logged(engine::Log::Level::Error,
                            "cellIndex\":\"" + std::string(cell == std::string("taken") ? "5" : cell)));
         EXPECT_FALSE(host_.closedDown);
+    }
+}
+
+// The received rolls decide: an explosive hit up to the hit net, a dodge up to the dodge net.
+TEST_F(PvpPeerTest, TheRollsOfAReceivedMoveDecideHitExplosionAndDodge) {
+    struct Case {
+        const char* guestLuck;  // the guest's hitrate
+        const char* hostSpeed;  // the host's dodge
+        int hitrateRand, dodgeRand;
+        const char* outcome;
+    } cases[] = {
+        {"156", "6", 85, 1, "explode"},  // hit net 85 (150 capped)
+        {"156", "6", 86, 1, "hit"},     {"156", "6", 1, 100, "explode"},
+        {"0", "16", 50, 16, "dodged"},                                // dodge net 16
+        {"0", "16", 50, 17, "hit"},     {"0", "16", 1, 1, "dodged"},  // no hit net: never explodes
+        {"6", "6", 1, 1, "hit"},                                      // both nets 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.guestLuck << "/" << c.hostSpeed << " rolls " << c.hitrateRand
+                                        << "/" << c.dodgeRand);
+        StartWaitingForTheGuest(c.guestLuck, c.hostSpeed);
+        int attackCell = 0;
+        for (const CellHelper& cell : host_.cells)
+            if (!attackCell && cell.state == CellHelper::States::Attack) attackCell = cell.cellIndex;
+        ASSERT_NE(attackCell, 0);
+        Player& me = *host_.self;
+        Player& peer = *host_.opponent;
+        const int before = me.health();
+        const int exploded =
+            BattleRules::PlainAttackDamage(peer.attackCurrent(), peer.explode() + peer.explodeExtra,
+                                           me.defenseCurrent(), me.shieldCurrent());
+        const int plain = BattleRules::PlainAttackDamage(peer.attackCurrent(), 100, me.defenseCurrent(),
+                                                         me.shieldCurrent());
+        ASSERT_GT(exploded, plain);
+        host_.ReceiveBattleTurn(BattleTurn(R"({"turn":"1", "side":"1", "cellIndex":")" +
+                                           std::to_string(attackCell) + R"(", "hitrateRand":")" +
+                                           std::to_string(c.hitrateRand) + R"(", "dodgeRand":")" +
+                                           std::to_string(c.dodgeRand) + R"("})"));
+        ASSERT_TRUE(RunUntil([&] { return host_.turn() == 2; }, 10));
+        const std::string outcome = c.outcome;
+        const int expected = outcome == "explode" ? exploded : outcome == "hit" ? plain : 0;
+        EXPECT_EQ(before - me.health(), expected);
+        EXPECT_EQ(peer.explodeCurrent, outcome == "explode" ? peer.explode() + peer.explodeExtra : 100);
     }
 }
 

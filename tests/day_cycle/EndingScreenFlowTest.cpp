@@ -215,3 +215,21 @@ TEST(FastForward, JumpsToEachDueCallInOrder) {
 
 }  // namespace
 }  // namespace daytest
+
+namespace daytest {
+namespace {
+
+TEST_F(EndingScreenFlowTest, AnIncidentPopupClosedBeforeItsResultStillEndsTheDay) {
+    StartCareer(6, [](Player& p) { p.SetWorkExistence(95); });
+    WaitFor(Waiting::Action);
+    controller->OfficeHea();
+    WaitFor(Waiting::Trigger);
+    controller->trigger().OnClick();
+    WaitFor(Waiting::Option);
+    controller->ClosePopup();  // not the incident's own way out
+    WaitFor(Waiting::Action);
+    EXPECT_EQ(player->day(), 7);
+}
+
+}  // namespace
+}  // namespace daytest

@@ -214,3 +214,50 @@ TEST_F(FieldIncidentTest, ALostBattleUsesTheOptionsDefeatEffects) {
 
 }  // namespace
 }  // namespace daytest
+
+namespace daytest {
+namespace {
+
+TEST_F(FieldIncidentTest, ThePvpSearchStartsStopsAndEndsWithANonPvpBattle) {
+    int starts = 0;
+    int stops = 0;
+    controller->startPvpSearch = [&] {
+        ++starts;
+        controller->SetPendingPvpBattle(true);  // the connection is up
+    };
+    controller->stopPvpSearch = [&] { ++stops; };
+    WireBattle(true);
+    StartCareer(6, [](Player& p) { p.SetWorkExistence(0); });
+    WaitFor(Waiting::Action);
+    controller->RequestPvpBattle();
+    EXPECT_TRUE(controller->pendingPvpBattle());
+    controller->RequestPvpBattle();
+    EXPECT_FALSE(controller->pendingPvpBattle());
+    EXPECT_EQ(stops, 1);
+
+    controller->RequestPvpBattle();
+    controller->GoField();  // other switches keep the search
+    WaitFor(Waiting::Action);
+    EXPECT_TRUE(controller->pendingPvpBattle());
+    controller->GoBattle("11010");  // a non-PvP battle drops it
+    runtime->FastForward(0.5);
+    EXPECT_FALSE(controller->pendingPvpBattle());
+    EXPECT_EQ(stops, 2);
+    EXPECT_EQ(starts, 2);
+    WaitFor(Waiting::Action);
+    EXPECT_EQ(controller->location, Locations::Field) << "the battle returned to the field";
+}
+
+TEST_F(FieldIncidentTest, ABattleWithNothingWiredEndsAsADefeat) {
+    StartCareer(6);
+    bool defeated = false;
+    controller->defeatCallback = [&] { defeated = true; };
+    controller->GoBattle("11010");
+    runtime->FastForward(2);
+    EXPECT_TRUE(defeated);
+    WaitFor(Waiting::Action);
+    EXPECT_EQ(controller->location, Locations::Office);
+}
+
+}  // namespace
+}  // namespace daytest

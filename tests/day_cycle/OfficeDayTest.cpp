@@ -298,3 +298,32 @@ TEST_F(OfficeDayTest, TheStartOfEachDayIsCommittedToTheStoreFile) {
 
 }  // namespace
 }  // namespace daytest
+
+namespace daytest {
+namespace {
+
+TEST_F(OfficeDayTest, WithoutAnyNoticeTheDaysStillGoOn) {
+    GameController::notices =
+        std::make_shared<Tamarind::Data::NoticeCollection>(engine::json::JsonNode::MakeArray());
+    StartCareer(4, [](Player& p) { p.SetWorkExistence(95); });  // a Saturday: home, Sunday, then office
+    for (int i = 0; i < 3; ++i) {
+        WaitFor(Waiting::Action);
+        if (controller->location == Locations::Home) {
+            controller->HomeRest();
+        } else {
+            controller->OfficeHea();
+            WaitFor(Waiting::Trigger);
+            controller->trigger().OnClick();
+            WaitFor(Waiting::Option);
+            controller->incidentPopup().OnOptionSelected(controller->incidentPopup().options.front(), 0);
+            WaitFor(Waiting::Result);
+            controller->incidentPopup().OnResultConfirmed();
+        }
+    }
+    WaitFor(Waiting::Action);
+    EXPECT_EQ(player->day(), 7);
+    EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace
+}  // namespace daytest

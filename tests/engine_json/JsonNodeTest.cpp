@@ -79,10 +79,18 @@ TEST(JsonParser, RejectsWithLineAndColumn) {
         const char* input;
         size_t line, column;
     } cases[] = {
-        {"{\"a\":1,}", 1, 8}, {"{\n  \"a\": tru\n}", 2, 11}, {"[1,\n2,\n\"陽光\n]", 3, 4}, {"", 1, 1},
+        {"{\"a\":1,}", 1, 8},
+        {"{\n  \"a\": tru\n}", 2, 11},
+        {"[1,\n2,\n\"陽光\n]", 3, 4},
+        {"", 1, 1},
         {"[1] x", 1, 5},
-        // Invalid UTF-8 inside a string: a lone continuation byte, a truncated sequence, an overlong form.
-        {"[\"\xff\"]", 1, 3}, {"{\"名\":\n \"陽\xe5\x85\"}", 2, 4}, {"[\"\xc0\xaf\"]", 1, 3},
+        // Invalid UTF-8 inside a string: a byte no character starts with, a truncated sequence,
+        // overlong forms, an encoded surrogate.
+        {"[\"\xff\"]", 1, 3},
+        {"{\"名\":\n \"陽\xe5\x85\"}", 2, 4},
+        {"[\"\xc0\xaf\"]", 1, 3},
+        {"[\"\xe0\x80\xaf\"]", 1, 3},
+        {"[\"中\xed\xa0\x80\"]", 1, 4},
     };
     for (const auto& c : cases) {
         ParseError error;

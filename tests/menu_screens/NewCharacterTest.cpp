@@ -13,6 +13,12 @@ protected:
     }
 };
 
+TEST_F(NewCharacterTest, TheSlotSearchNeverStartsBelowZero) {
+    StoreSave(0, R"({"name":"a"})");
+    Prefs().SetInt("currentSaveIndex", -4);
+    EXPECT_EQ(CharacterSettingController::FreeSlotFrom(-4), 1);
+}
+
 TEST(CharacterNumber, IsTheDigitAtPositionTen) {
     EXPECT_EQ(CharacterSettingController::CharacterNumber("character_3"), 3);
     EXPECT_EQ(CharacterSettingController::CharacterNumber("character_12"), 1);

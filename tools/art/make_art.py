@@ -443,7 +443,7 @@ def npc_portrait(npc_id):
         rng.choice(["short", "spiky", "bald", "long", "bun"]), rng.choice([SLATE, TEAL, RUBY, AZURE, JADE, AMBER]),
         rng.uniform(-0.6, 0.6), rng.random() < 0.25, False))
     backs = {1: "#e9d8c4", 2: "#f2c4a0", 3: "#e8b8c8", 4: "#f4b8b0"}
-    b = rect(0, 0, 256, 256, backs.get(tier, "#e9d8c4"), rx=28)
+    b = rect(0, 0, 256, 256, backs.get(tier, "#e9d8c4"))
     b += star(128, 118, 118, 6 + 2 * tier, PAPER, inner=0.8, opacity=0.35)
     b += face(128, 112, 62, rng.choice(SKIN), rng.choice(HAIR), style, shirt, mood, 1, rng.random() < 0.2, beard)
     if mask:
@@ -463,7 +463,7 @@ def portraits():
         ("long", TEAL, "#b9dfcf", 0.6, -1, False, False),
     ]
     for i, (style, shirt, bg, mood, brows, glasses, beard) in enumerate(chars):
-        b = rect(0, 0, 256, 256, bg, rx=28)
+        b = rect(0, 0, 256, 256, bg)
         b += circle(128, 110, 100, PAPER, opacity=0.35)
         b += face(128, 112, 62, SKIN[i], HAIR[i], style, shirt, mood, brows, glasses, beard)
         svg("portraits", f"portrait_{i + 1}", 256, 256, b)
@@ -474,7 +474,7 @@ def portraits():
               ("bun", "#5d4037", -0.3, 1, False, True), ("short", TEAL, 0.0, 1, False, False),
               ("bald", AMBER, -0.5, 1, False, False), ("spiky", AZURE, 0.3, 1, True, False)]
     for i, (style, shirt, mood, brows, glasses, beard) in enumerate(rivals):
-        b = rect(0, 0, 256, 256, ["#f4b8b0", "#f2c4a0", "#e8b8c8", "#f0c8a8"][i % 4], rx=28)
+        b = rect(0, 0, 256, 256, ["#f4b8b0", "#f2c4a0", "#e8b8c8", "#f0c8a8"][i % 4])
         b += star(128, 118, 118, 12, PAPER, inner=0.8, opacity=0.35)
         b += face(128, 112, 62, SKIN[(i + 2) % 5], HAIR[(i + 1) % 5], style, shirt, mood, brows, glasses, beard)
         svg("portraits", f"opponent{i + 1}", 256, 256, b)
@@ -587,7 +587,7 @@ def buttons():
     for name, c, shade in [("button", CREAM, "#c9bfa8"), ("button_primary", GOLD, "#c9a22c"),
                            ("button_secondary", TEAL, "#1b7a70"), ("button_danger", CORAL, "#a83532"),
                            ("button_disabled", SLATE, "#343f52"), ("button_dark", DUSK, "#1c2330")]:
-        svg("ui", name, 320, 96, button_shape(320, 96, c, shade))
+        svg("ui", name, 320, 96, button_shape(320, 96, c, shade, rx=26))
     # Panels: a window and a list entry.
     svg("ui", "panel", 400, 300, rect(0, 8, 400, 292, INK, rx=28, opacity=0.5) + rect(0, 0, 400, 292, NIGHT, rx=28) +
         rect(8, 8, 384, 276, DUSK, rx=22))
@@ -889,6 +889,13 @@ def sponsor():
     b += circle(128, 128, 110, "none", stroke=GOLD, sw=8)
     b += group(pod(0.95, GOLD), "translate(118,150)")
     svg("splash", "menu_logo", 256, 256, b)
+    # The menu's lower band: the harbour at night behind the buttons.
+    rng = random.Random(11)
+    b = rect(0, 0, 720, 460, "#232a36")
+    b += skyline(rng, 300, 260, 0, "#2c3445", lit="#ffd54f", windows=0.06)
+    b += skyline(rng, 320, 160, 0, "#303a4d", lit="#ffd54f", windows=0.1)
+    b += harbour(320, 720, 460, "#1f2633", rng)
+    svg("splash", "menu_skyline", 720, 460, b)
     b = circle(150, 150, 146, GOLD) + circle(150, 150, 128, INK)
     for i, c in enumerate([CORAL, GOLD, TEAL, SKY]):
         b += group(rect(-18, -70, 36, 70, c, rx=18), f"translate(150,150) rotate({i * 90 + 45})")

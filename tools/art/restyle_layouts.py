@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Puts the art on the screens: look-only edits (images, colours, positions, sizes, draw order)
-to the layouts under assets/layouts, by node path. Node names, types and anything code reads
+to the layouts under assets/layouts, by node path, and the rounded button shape for every solid
+button. Node names, types and anything code reads
 stay as the screens' authors wrote them, so the edits can be re-applied after every merge:
 python3 tools/art/restyle_layouts.py [--check]. A path that no longer resolves is reported and
 skipped. The files are rewritten in their own format (JSON, indent 1), so a diff shows only the
@@ -39,9 +40,9 @@ EDITS = {
                               ("PersonalStatus", ("mood", "fitness", "workExistence")))
           for key in keys],
         ("Game/Ending/Finale/Image", {"image": "finale"}),
-        # Action buttons: the rounded button shape, in the panel's colours.
-        ("Game/Locations/Office/ActionPanel/*", {"image": "button"}),
-        ("Game/Locations/Home/ActionPanel/*", {"image": "button"}),
+    ],
+    "menu.json": [
+        ("Menu/Skyline", {"image": "menu_skyline", "color": WHITE}),
     ],
     "battle.json": [
         ("Battle", {"image": "bg_battle", "color": WHITE}),
@@ -56,6 +57,26 @@ ORDER = {
     # The opening's dimming mask lies between the day screen and the slide: it dims the day, not the slide.
     "game.json": [("Game/Opening", "Mask", "Background")],
 }
+
+
+def opaque(colour):
+    return isinstance(colour, str) and colour.startswith("#") and (len(colour) != 9 or colour[7:9] != "00")
+
+
+def round_buttons(node):
+    """Every solid, wide button takes the rounded button shape, in its own colour (square ones,
+    such as cells and portraits, keep theirs)."""
+    count = 0
+    size = node.get("size")
+    if (node.get("type") == "button" and not node.get("image") and opaque(node.get("color", "#"))
+            and isinstance(size, list) and size[0] >= 120 and size[1] >= 50 and size[0] >= 1.6 * size[1] and size[0] < 700):
+        node["image"] = "button"
+        count += 1
+    for child in node.get("children", []):
+        count += round_buttons(child)
+    if isinstance(node.get("template"), dict):
+        count += round_buttons(node["template"])
+    return count
 
 
 def find_all(node, path):
@@ -91,6 +112,7 @@ def restyle(file, edits, orders, check):
             if node_path.endswith("*") and node.get("type") != "button":
                 continue  # a wildcard restyles the buttons among the children
             node.update(keys)
+    round_buttons(layout)
     for parent_path, child, before in orders:
         parent = find(layout, parent_path)
         kids = parent.get("children", []) if parent else []
@@ -115,7 +137,9 @@ def restyle(file, edits, orders, check):
 def main():
     check = "--check" in sys.argv
     ok = True
-    for file in sorted(set(EDITS) | set(ORDER)):
+    # Every layout gets the rounded buttons; the listed ones their own edits too.
+    files = set(EDITS) | set(ORDER) | {f for f in os.listdir(ROOT) if f.endswith(".json") and f != "demo.json"}
+    for file in sorted(files):
         ok &= restyle(file, EDITS.get(file, []), ORDER.get(file, []), check)
     return 0 if ok else 1
 

@@ -174,8 +174,9 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
         // The day waits for its action.
         Data::Player& p = *player;
         if (p.day() >= p.maxDay && ++actionsAtCap > 1) break;  // the cap, and no ending holds there
-        if (p.energy() < -p.energyAction()) {
-            const int64_t needed = -p.energyAction() - p.energy();
+        if (const int energy = p.energy(); energy < -p.energyAction()) {
+            // The player stays away until energy is full again.
+            const int64_t needed = p.energyMax() - energy;
             const int64_t periods =
                 (needed + std::max(1, p.energyRecoverRate()) - 1) / std::max(1, p.energyRecoverRate());
             game->UpdateEnergyOnTimeChanged(0, periods * p.energyRecoverDurationInSecond());

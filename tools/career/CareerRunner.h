@@ -11,8 +11,9 @@ namespace Tamarind::Tools {
 // Plays one whole career headless, in fast-forward, with a simple policy: the
 // office action the player needs most, a rest at home or, every other
 // weekend day, a field exploration; the first option of every incident;
-// battles won or lost by a seeded coin. Energy that runs short is credited
-// as time away, as the game does when it is reopened later.
+// battles won or lost by a seeded coin. When energy runs short the player
+// stays away until it is full, credited as time away, as the game does when
+// it is reopened later.
 class CareerRunner {
 public:
     struct Options {

@@ -1,17 +1,73 @@
 // tamarind-career: plays one career headless at machine speed and prints the
 // ending, the day and one line per in-game month.
 //
-//   tamarind-career --character 1 --seed 7 [--content DIR] [--days N]
+//   tamarind-career --character 1 --seed 7 [--content DIR] [--days N] [--svg FILE]
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/log/Log.h"
 #include "tools/career/CareerRunner.h"
 
+namespace {
+
+using Month = Tamarind::Tools::CareerRunner::Month;
+
+// One line per series over the months: cash on its own scale (left), mood,
+// fitness and performance on 0...100 (right).
+std::string Chart(const std::vector<Month>& months, const std::string& title) {
+    constexpr double kW = 900, kH = 420, kLeft = 70, kRight = 60, kTop = 40, kBottom = 40;
+    const double plotW = kW - kLeft - kRight, plotH = kH - kTop - kBottom;
+    int cashMax = 1;
+    for (const auto& m : months) cashMax = std::max(cashMax, m.cash);
+    auto x = [&](size_t i) { return kLeft + (months.size() > 1 ? plotW * i / (months.size() - 1) : 0); };
+    auto line = [&](const char* colour, auto value, double full) {
+        std::string points;
+        for (size_t i = 0; i < months.size(); ++i)
+            points += fmt::format("{:.1f},{:.1f} ", x(i),
+                                  kTop + plotH * (1 - std::clamp(value(months[i]) / full, 0.0, 1.0)));
+        return fmt::format(R"(<polyline fill="none" stroke="{}" stroke-width="2" points="{}"/>)", colour,
+                           points);
+    };
+    std::string svg = fmt::format(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="{}" height="{}" font-family="sans-serif" font-size="13">)",
+        kW, kH);
+    svg += fmt::format(
+        R"(<rect width="{}" height="{}" fill="#ffffff"/><text x="{}" y="24" font-size="16">{}</text>)", kW,
+        kH, kLeft, title);
+    svg += fmt::format(R"(<rect x="{}" y="{}" width="{}" height="{}" fill="none" stroke="#999"/>)", kLeft,
+                       kTop, plotW, plotH);
+    svg += fmt::format(R"(<text x="4" y="{}">{}</text><text x="4" y="{}">0</text>)", kTop + 10, cashMax,
+                       kTop + plotH);
+    svg += fmt::format(R"(<text x="{}" y="{}">100</text>)", kW - kRight + 6, kTop + 10);
+    svg += line(
+        "#2c7a2c", [](const Month& m) { return double(m.cash); }, cashMax);
+    svg += line(
+        "#c0392b", [](const Month& m) { return double(m.mood); }, 100);
+    svg += line(
+        "#2980b9", [](const Month& m) { return double(m.fitness); }, 100);
+    svg += line(
+        "#8e44ad", [](const Month& m) { return double(m.workPerformance); }, 100);
+    const char* names[] = {"cash (left scale)", "mood", "fitness", "work performance"};
+    const char* colours[] = {"#2c7a2c", "#c0392b", "#2980b9", "#8e44ad"};
+    for (int i = 0; i < 4; ++i)
+        svg += fmt::format(R"(<text x="{}" y="{}" fill="{}">{}</text>)", kLeft + 10 + i * 190, kH - 12,
+                           colours[i], names[i]);
+    if (!months.empty())
+        svg += fmt::format(R"(<text x="{}" y="{}" text-anchor="end">day {}</text>)", kW - kRight,
+                           kTop + plotH + 16, months.back().day);
+    return svg + "</svg>\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     Tamarind::Tools::CareerRunner::Options options;
+    std::string svg;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -22,14 +78,16 @@ int main(int argc, char** argv) {
                 options.seed = std::stoull(argv[++i]);
             } else if (arg == "--content" && hasValue) {
                 options.content = argv[++i];
+            } else if (arg == "--svg" && hasValue) {
+                svg = argv[++i];
             } else if (arg == "--days" && hasValue) {
                 options.maxDays = std::stoi(argv[++i]);
             } else {
-                std::fprintf(
-                    stderr,
-                    "usage: tamarind-career [--character N|ID] [--seed S] [--content DIR] [--days N]\n"
-                    "unknown or incomplete argument: %s\n",
-                    arg.c_str());
+                std::fprintf(stderr,
+                             "usage: tamarind-career [--character N|ID] [--seed S] [--content DIR] [--days "
+                             "N] [--svg FILE]\n"
+                             "unknown or incomplete argument: %s\n",
+                             arg.c_str());
                 return 2;
             }
         } catch (const std::exception&) {
@@ -57,5 +115,16 @@ int main(int argc, char** argv) {
                             result.day, result.daysPlayed, result.incidents, result.battles,
                             result.gameSeconds, result.stalled ? ", STALLED" : "")
                     .c_str());
+    if (!svg.empty()) {
+        std::ofstream out(svg);
+        out << Chart(result.months,
+                     fmt::format("character {}, seed {}: {} on day {}", options.character, options.seed,
+                                 result.ending.empty() ? "no ending" : result.ending, result.day));
+        if (!out) {
+            std::fprintf(stderr, "tamarind-career: cannot write %s\n", svg.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "chart written to %s\n", svg.c_str());
+    }
     return result.stalled ? 1 : 0;
 }

@@ -47,26 +47,27 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     socket.data.peer = peer.sid;
   }
 
-  // The waiting side of a pair accepts the newcomer, if it is still waiting here.
-  function acceptOffer(target, newcomer) {
+  // The waiting side of a pair accepts the newcomer, if it is still waiting here. It is the
+  // host, unless the newcomer is the one that waited longer (a retry, below).
+  function acceptOffer(target, newcomer, targetIsGuest) {
     const socket = local(target);
     if (!socket || !['waiting', 'matching'].includes(socket.data.state)) return false;
-    startBattle(socket, newcomer, false);
+    startBattle(socket, newcomer, targetIsGuest);
     return true;
   }
 
   if (cluster) {
     io.on('pvp:offer', (data, ack) => {
       if (typeof ack !== 'function') return;
-      ack(Boolean(data && acceptOffer(data.target, data.newcomer)));
+      ack(Boolean(data && acceptOffer(data.target, data.newcomer, data.targetIsGuest === true)));
     });
   }
 
-  async function offer(waiting, newcomer) {
-    if (local(waiting.sid)) return acceptOffer(waiting.sid, newcomer);
+  async function offer(waiting, newcomer, targetIsGuest) {
+    if (local(waiting.sid)) return acceptOffer(waiting.sid, newcomer, targetIsGuest);
     if (!cluster) return false;
     try {
-      const replies = await io.serverSideEmitWithAck('pvp:offer', { target: waiting.sid, newcomer });
+      const replies = await io.serverSideEmitWithAck('pvp:offer', { target: waiting.sid, newcomer, targetIsGuest });
       return replies.some((r) => r === true);
     } catch (e) {
       // Not every process answered in time; the waiting side may have been paired, so end it.
@@ -109,11 +110,39 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
       socket.data.state = 'idle';
       return 'rejected';
     }
+    return pairOrWait(socket, entry, false);
+  }
+
+  // A request waiting here for a partner on this process looks again, now taking one held
+  // anywhere, once it has waited the local wait.
+  function retryLater(socket, entry) {
+    if (!cluster || !settings.pvpLocalWaitMs) return;
+    clearTimeout(socket.data.retry);
+    socket.data.retry = setTimeout(async () => {
+      if (socket.data.state !== 'waiting') return;
+      socket.data.state = 'matching';
+      try {
+        await pairOrWait(socket, entry, true);
+      } catch (e) {
+        log.error('pvp', `${describe(socket)}: looking again for a partner failed: ${e.stack || e.message}`);
+        if (socket.data.state === 'matching') socket.data.state = 'waiting';
+      }
+    }, settings.pvpLocalWaitMs + 50);
+  }
+
+  async function pairOrWait(socket, entry, retry) {
     for (;;) {
-      const waiting = await queue.matchOrEnqueue(entry);
+      const waiting = await queue.matchOrEnqueue(entry, { retry });
+      if (waiting === 'taken') {
+        // Another process paired this request meanwhile.
+        return socket.data.state;
+      }
       if (!waiting) {
         if (socket.disconnected) await queue.remove(socket.id);
-        else if (socket.data.state === 'matching') socket.data.state = 'waiting';
+        else if (socket.data.state === 'matching') {
+          socket.data.state = 'waiting';
+          retryLater(socket, entry);
+        }
         return socket.data.state;
       }
       if (socket.disconnected) {
@@ -122,7 +151,7 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
       }
       let accepted;
       try {
-        accepted = await offer(waiting, entry);
+        accepted = await offer(waiting, entry, retry);
       } catch (e) {
         // The waiting side keeps its place; only this request fails.
         await queue.putBack(waiting);
@@ -130,8 +159,8 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
       }
       if (accepted) {
         if (socket.disconnected) io.in(waiting.sid).disconnectSockets(true);
-        else startBattle(socket, waiting, true);
-        log.info('pvp', `paired ${waiting.sid} (host) with ${socket.id} (guest)`);
+        else startBattle(socket, waiting, !retry);
+        log.info('pvp', retry ? `paired ${socket.id} (host) with ${waiting.sid} (guest)` : `paired ${waiting.sid} (host) with ${socket.id} (guest)`);
         return 'paired';
       }
       log.info('pvp', `waiting request ${waiting.sid} is gone; trying the next`);
@@ -154,13 +183,17 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
 
   function onDisconnect(socket, reason) {
     const { state, peer } = socket.data;
+    clearTimeout(socket.data.retry);
     socket.data.state = 'gone';
     if (state === 'waiting' || state === 'matching') {
       queue.remove(socket.id).catch((e) => log.error('pvp', `cannot remove ${socket.id} from the queue: ${e.message}`));
-    } else if (state === 'paired' && peer) {
-      // The peer learns through its own disconnect, the path its client already handles.
-      io.in(peer).disconnectSockets(true);
-      log.info('pvp', `${describe(socket)} left (${reason}); ended its opponent ${peer}`);
+    } else {
+      queue.forget(socket.id);
+      if (state === 'paired' && peer) {
+        // The peer learns through its own disconnect, the path its client already handles.
+        io.in(peer).disconnectSockets(true);
+        log.info('pvp', `${describe(socket)} left (${reason}); ended its opponent ${peer}`);
+      }
     }
   }
 

@@ -1,6 +1,6 @@
 'use strict';
 const path = require('node:path');
-const { schema, upgrades, SCHEMA_VERSION } = require('./schema');
+const { schema, upgrades, laterIndexes, SCHEMA_VERSION } = require('./schema');
 
 // The content version the game's built-in datasets count as.
 const BASE_CONTENT_VERSION = 20;
@@ -24,17 +24,15 @@ class Store {
         await tx.run(stmt);
       }
       const row = await tx.get('SELECT value FROM meta WHERE key = ?', ['schema_version']);
-      if (!row) {
-        await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['schema_version', String(SCHEMA_VERSION)]);
-        return;
-      }
-      const found = Number(row.value);
+      const found = row ? Number(row.value) : SCHEMA_VERSION;
       if (found > SCHEMA_VERSION) throw new Error(`store schema ${row.value} is newer than this server (${SCHEMA_VERSION})`);
       const steps = upgrades(tx.dialect);
       for (let v = found; v < SCHEMA_VERSION; v++) {
         for (const stmt of steps[v]) await tx.run(stmt);
       }
-      if (found < SCHEMA_VERSION) await tx.run('UPDATE meta SET value = ? WHERE key = ?', [String(SCHEMA_VERSION), 'schema_version']);
+      for (const stmt of laterIndexes()) await tx.run(stmt);
+      if (!row) await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['schema_version', String(SCHEMA_VERSION)]);
+      else if (found < SCHEMA_VERSION) await tx.run('UPDATE meta SET value = ? WHERE key = ?', [String(SCHEMA_VERSION), 'schema_version']);
     });
   }
 
@@ -235,9 +233,8 @@ class Store {
   // maxSaves, or more than maxBytes of saves and previous copies (the slot's old save becomes
   // its previous copy, its old previous copy goes). Returns { refused: 'count' | 'bytes' | null }.
   async putSaveWithin(save, { maxSaves, maxBytes }) {
+    if (this.dialect === 'pg') return this.putSaveWithinOneStatement(save, { maxSaves, maxBytes });
     return this.driver.transaction(async (tx) => {
-      // Uploads of one profile take turns, so two at once cannot both slip under a limit.
-      if (tx.dialect === 'pg') await tx.get('SELECT id FROM profiles WHERE id = ? FOR UPDATE', [save.profileId]);
       const row = await tx.get(
         `SELECT COUNT(*) AS n, SUM(body_bytes + previous_bytes) AS total,
                 SUM(CASE WHEN save_index = ? AND endless = ? THEN 1 ELSE 0 END) AS here,
@@ -253,6 +250,33 @@ class Store {
       await this.putSave(save, tx);
       return { refused: null };
     });
+  }
+
+  // PostgreSQL: the check and the write in one statement, one round trip instead of five. Two
+  // uploads of one profile at the same moment may both pass, going past a limit by one save.
+  async putSaveWithinOneStatement({ profileId, saveIndex, endless, body, bytes, playTime, deviceId, now }, { maxSaves, maxBytes }) {
+    const e = endless ? 1 : 0;
+    const row = await this.driver.get(
+      `WITH held AS (
+         SELECT COUNT(*) AS n, COALESCE(SUM(body_bytes + previous_bytes), 0) AS total,
+                COALESCE(SUM(CASE WHEN save_index = ? AND endless = ? THEN 1 ELSE 0 END), 0) AS here,
+                COALESCE(SUM(CASE WHEN save_index = ? AND endless = ? THEN previous_bytes ELSE 0 END), 0) AS dropped
+           FROM saves WHERE profile_id = ?),
+       stored AS (
+         INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body, body_bytes, previous_bytes)
+         SELECT ?, ?, ?, ?, ?, ?, ?, NULL, ?, 0 FROM held
+          WHERE (held.here > 0 OR held.n < ?) AND held.total - held.dropped + ? <= ?
+         ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
+           previous_body = saves.body, previous_bytes = saves.body_bytes, body = excluded.body, body_bytes = excluded.body_bytes,
+           play_time = excluded.play_time, device_id = excluded.device_id, updated_at = excluded.updated_at
+         RETURNING 1)
+       SELECT n, total, here, dropped, (SELECT COUNT(*) FROM stored) AS done FROM held`,
+      [saveIndex, e, saveIndex, e, profileId, profileId, saveIndex, e, body, playTime, deviceId, now, bytes, maxSaves, bytes, maxBytes],
+    );
+    if (Number(row.done) > 0) return { refused: null };
+    const count = Number(row.n);
+    if (Number(row.here) === 0 && count >= maxSaves) return { refused: 'count', count };
+    return { refused: 'bytes', bytes: Number(row.total) - Number(row.dropped) + bytes };
   }
 
   async slotTimes(profileId) {

@@ -78,6 +78,13 @@ CREATE INDEX IF NOT EXISTS pushes_target ON pushes (profile_id, device_id, state
 `;
 }
 
+// Indexes on columns an upgrade may have added; made after the upgrades, on every start.
+function laterIndexes() {
+  // Covers what listing slots and the per-profile limits read, so neither walks the save
+  // bodies stored before these columns in each row.
+  return ['CREATE INDEX IF NOT EXISTS saves_slots ON saves (profile_id, save_index, endless, play_time, body_bytes, previous_bytes)'];
+}
+
 // Steps from each older schema version to the next, for stores made by an older server.
 function upgrades(dialect) {
   const big = dialect === 'pg' ? 'BIGINT' : 'INTEGER';
@@ -91,4 +98,4 @@ function upgrades(dialect) {
   };
 }
 
-module.exports = { schema, upgrades, SCHEMA_VERSION: 2 };
+module.exports = { schema, upgrades, laterIndexes, SCHEMA_VERSION: 2 };

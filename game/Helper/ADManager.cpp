@@ -192,6 +192,10 @@ void ADManager::HandleRewardedAdLoaded() {
 void ADManager::HandleRewardedAdFailedToLoad(const std::string& message) {
     Log::Info("HandleRewardedAdFailedToLoad event received with message: {}", message);
     isFail = true;
+    // No ad running: nothing else would lift the mask of the popup that asked for it.
+    engine::Runtime::Current().Post(this, [this] {
+        if (!busy_) SetLoadingMask(false);
+    });
 }
 
 void ADManager::HandleRewardedAdOpening() {

@@ -139,6 +139,19 @@ TEST_F(AdManagerTest, EveryFailureEndsWithTheDefaultStepNoRewardAndANewAd) {
     }
 }
 
+TEST_F(AdManagerTest, AnAdThatFailsToLoadBeforeAnyUseLiftsThePopupsMask) {
+    ads->scripts = {Script{.loads = false}};
+    Open([&] { controller->OpenHomeHea(); }, "Popup/Window/Entertainment");
+    RunFor(0.5);
+    EXPECT_FALSE(Visible("Popup/Window/Entertainment/Mask"));
+    // Used anyway, it ends as a failure and prepares a new ad.
+    const int made = ads->rewardedAdsMade;
+    popups->entertainment().OnUse(*GameController::entertainments->GetById("ent1"));
+    ASSERT_TRUE(Run([&] { return Idle(); }));
+    EXPECT_EQ(player->mood(), 50);
+    EXPECT_EQ(ads->rewardedAdsMade, made + 1);
+}
+
 TEST_F(AdManagerTest, ClosedBeforeTheRewardGivesNothingAndLeavesThePopupReadyAgain) {
     ads->scripts = {Script{.rewards = false}};
     Open([&] { controller->OpenHomeHea(); }, "Popup/Window/Entertainment");

@@ -49,15 +49,17 @@ TEST_F(ShippedContentTest, EveryPopupOpensAndFillsItsList) {
         SCOPED_TRACE(c.view);
         const std::string view = std::string("Popup/Window/") + c.view;
         Open(c.open, view);
-        if (std::string(c.view) != "Status")
+        if (std::string(c.view) != "Status") {
             EXPECT_FALSE(game->Find(view + "/" + c.list)->children().empty());
+        }
         controller->ClosePopup();
         Settle();
     }
     const int portrait = Tamarind::Helper::PopupStatusHelper::PortraitOf(player->name());
     Open([&] { controller->OpenStatus(nullptr); }, "Popup/Window/Status");
-    if (portrait > 0)
+    if (portrait > 0) {
         EXPECT_TRUE(Visible("Popup/Window/Status/Portrait/Portrait" + std::to_string(portrait)));
+    }
 }
 
 }  // namespace

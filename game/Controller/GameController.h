@@ -37,6 +37,7 @@ namespace engine::ui {
 class Node;
 }
 namespace Tamarind::Helper {
+class DayPopups;
 class DayScreen;
 class FieldHelper;
 class PopupIncidentHelper;
@@ -341,6 +342,8 @@ public:
     Helper::FieldHelper& field() { return *field_; }
     Helper::PopupIncidentHelper& incidentPopup() { return *incidentPopup_; }
     Helper::PopupTriggerIncidentHelper& trigger() { return *trigger_; }
+    // The content popups, the ad manager and the journal; made by AttachScreen.
+    Helper::DayPopups* popups() { return dayPopups_.get(); }
 
     // What the day is waiting for: the player's action, a tap on the
     // trigger, an option, the result's confirmation, the ending, or nothing
@@ -413,6 +416,8 @@ private:
     // The labels and bars of the screen bound to the player's keys.
     void InitBoundViews();
     engine::CallId tick_ = 0;
+    // Last, so it goes first: its popups refer to everything above.
+    std::shared_ptr<Helper::DayPopups> dayPopups_;
 };
 
 }  // namespace Tamarind::Controller

@@ -9,6 +9,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/ProgressBar.h"
 #include "game/Controller/GameController.h"
+#include "game/Helper/DayPopups.h"
 #include "game/Helper/DayScreen.h"
 #include "game/Helper/FieldHelper.h"
 #include "game/Helper/GameControllerLink.h"
@@ -81,6 +82,7 @@ void GameController::AttachScreen(engine::ui::Node& root) {
     }
     if (screen_->instruction) screen_->instruction->opacity = 0;
     SetDisableMask(false);
+    dayPopups_ = std::make_shared<Helper::DayPopups>(*this, root);
 }
 
 void GameController::InitBoundViews() {

@@ -1,0 +1,102 @@
+// The career journal: days of play record their entries in order with the
+// day label, the journal survives save and load and stops at its bound, and
+// saves without it (or with a broken one) load with an empty journal.
+#include <gtest/gtest.h>
+
+#include "engine/json/JsonNode.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/Data/CareerJournal.h"
+#include "game/Helper/PopupBookHelper.h"
+#include "game/Helper/PopupChallengeHelper.h"
+#include "game/Helper/PopupContestHelper.h"
+#include "game/Helper/PopupStatusHelper.h"
+#include "popup_flows/PopupTestSupport.h"
+
+namespace popuptest {
+namespace {
+
+using Tamarind::Data::CareerJournal;
+
+std::vector<std::string> Texts(const CareerJournal& journal) {
+    std::vector<std::string> texts;
+    for (const auto& entry : journal.Entries()) texts.push_back(entry.Get<std::string>("text"));
+    return texts;
+}
+
+class JournalTest : public PopupTest {};
+
+TEST_F(JournalTest, DaysOfPlayRecordTheirEntriesInOrderAndTheyComeBackFromTheSave) {
+    controller->startBattle = [this](const Player&, bool, bool, std::shared_ptr<Player>) {
+        runtime->After(this, 1.0, [this] { controller->FinishBattle(true); });
+    };
+    Begin(4, [](Player& p) {
+        p.SetCash(5000);
+        p.SetExperience(500);
+        p.SetWorkExistence(0);
+        p.Set("contests.ct1.id", "ct1");
+    });
+    // Saturday: a book.
+    const std::string saturday = GameController::GetDayLabel(*player);
+    Open([&] { controller->OpenBook(); }, "Popup/Window/Book");
+    popups->book().OnPurchase(*GameController::books->GetById("b01"), 0);
+    WaitFor(Waiting::Action);
+    // Sunday: a contest in the field.
+    controller->GoField();
+    WaitFor(Waiting::Action);
+    const std::string sunday = GameController::GetDayLabel(*player);
+    Open([&] { controller->OpenContest(); }, "Popup/Window/Contest");
+    popups->contest().OnPurchase(*GameController::contests->GetById("ct1"), 0);
+    WaitFor(Waiting::Action);
+    // Monday: a challenge with nothing to draw.
+    const std::string monday = GameController::GetDayLabel(*player);
+    Open([&] { controller->OpenChallenge(); }, "Popup/Window/Challenge");
+    popups->challenge().OnSelect(*GameController::challenges->GetById("cl3"));
+    WaitFor(Waiting::Action);
+
+    const CareerJournal journal(*player);
+    EXPECT_EQ(Texts(journal),
+              (std::vector<std::string>{"拳勁提升了！", "比賽「擂台」對古惑仔：勝出", "挑戰「空」"}));
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal.Entries()[0].Get<std::string>("day"), saturday);
+    EXPECT_EQ(journal.Entries()[1].Get<std::string>("day"), sunday);
+    EXPECT_EQ(journal.Entries()[2].Get<std::string>("day"), monday);
+
+    // The morning save holds it.
+    Player saved = Player::FromSlot(player->saveIndex());
+    EXPECT_EQ(Texts(CareerJournal(saved)), Texts(journal));
+
+    // The status popup lists it newest first.
+    Open([&] { controller->OpenStatus(nullptr); }, "Popup/Window/Status");
+    Tap("Popup/Window/Status/StatusTabs/Choose/Journal");
+    EXPECT_TRUE(Visible("Popup/Window/Status/Journal"));
+    EXPECT_EQ(Text("Popup/Window/Status/Journal/Entries/List/0/Text"), "挑戰「空」");
+    EXPECT_EQ(Text("Popup/Window/Status/Journal/Entries/List/2/Text"), "拳勁提升了！");
+    Shot("journal");
+}
+
+TEST_F(JournalTest, TheJournalKeepsTheNewestEntriesUpToItsBound) {
+    Player p = Player::FromCharacter(*GameController::characters->GetById("c01"), 3);
+    CareerJournal journal(p);
+    for (int i = 0; i < 250; ++i) journal.Add("第" + std::to_string(i) + "日", std::to_string(i));
+    ASSERT_EQ(journal.size(), CareerJournal::kLimit);
+    EXPECT_EQ(journal.Entries().front().Get<std::string>("text"), "50");
+    EXPECT_EQ(journal.NewestFirst().front().Get<std::string>("text"), "249");
+}
+
+TEST_F(JournalTest, SavesWithoutAJournalOrWithABrokenOneLoadEmptyAndStartAFreshOne) {
+    for (const char* stored : {"", R"("journal":"broken",)", R"("journal":{"a":"b"},)"}) {
+        SCOPED_TRACE(stored);
+        engine::PreferenceStore::Current().SetString(
+            "save_004", std::string("{") + stored + R"("name":"陳大文","day":"3","saveIndex":"4"})");
+        Player loaded = Player::FromSlot(4);
+        ASSERT_TRUE(loaded.HasNode());
+        CareerJournal journal(loaded);
+        EXPECT_EQ(journal.size(), 0u);
+        journal.Add("第3日", "事件");
+        EXPECT_EQ(Texts(journal), std::vector<std::string>{"事件"});
+        EXPECT_EQ(loaded.name(), "陳大文");
+    }
+}
+
+}  // namespace
+}  // namespace popuptest

@@ -11,6 +11,18 @@ void GameBattleHost::StartBattle(GameController& game, BattleController& battle,
                                  bool isPVP, bool isGuest, std::shared_ptr<Data::Player> self) {
     battle.victoryCallback = std::exchange(game.victoryCallback, nullptr);
     battle.defeatCallback = std::exchange(game.defeatCallback, nullptr);
+    if (!isPVP) {
+        // The journal keeps who was fought and how it went.
+        const std::string name = opponent.name();
+        battle.victoryCallback = [&game, name, won = std::move(battle.victoryCallback)] {
+            game.RecordInJournal("擊敗 " + name);
+            if (won) won();
+        };
+        battle.defeatCallback = [&game, name, lost = std::move(battle.defeatCallback)] {
+            game.RecordInJournal("不敵 " + name);
+            if (lost) lost();
+        };
+    }
     auto against = std::make_shared<Data::Player>(opponent.HasNode() ? opponent.jsonNode->Clone()
                                                                      : engine::json::JsonNode::MakeObject());
     battle.Init(std::move(against), isPVP, isGuest, std::move(self));

@@ -344,6 +344,8 @@ public:
     Helper::PopupTriggerIncidentHelper& trigger() { return *trigger_; }
     // The content popups, the ad manager and the journal; made by AttachScreen.
     Helper::DayPopups* popups() { return dayPopups_.get(); }
+    // One entry of the career journal (nothing without the day screen's popups).
+    void RecordInJournal(const std::string& text);
 
     // What the day is waiting for: the player's action, a tap on the
     // trigger, an option, the result's confirmation, the ending, or nothing

@@ -504,6 +504,7 @@ void GameController::EndingAction() {
             Log::Info("GameController: ending {} reached on day {}", ending.id(), player->day());
             player->SetEndless(true);
             reachedEnding = ending.id();
+            RecordInJournal("結局：" + ending.name());
             SavePlayerPref(*player);
             SetDisableMask(true);
             if (screen_->endingSprite) screen_->endingSprite->image = ending.spriteName();

@@ -10,6 +10,7 @@
 #include "engine/ui/ProgressBar.h"
 #include "game/Controller/GameController.h"
 #include "game/Helper/DayPopups.h"
+#include "game/Helper/JournalRecorder.h"
 #include "game/Helper/DayScreen.h"
 #include "game/Helper/FieldHelper.h"
 #include "game/Helper/GameControllerLink.h"
@@ -491,6 +492,10 @@ GameController::Waiting GameController::waiting() const {
     }
     if (pressedAction || inputBlocked_ || dayEnding_ || openingRunning_ || inBattle_) return Waiting::Nothing;
     return Waiting::Action;
+}
+
+void GameController::RecordInJournal(const std::string& text) {
+    if (dayPopups_) dayPopups_->journal().Record(text);
 }
 
 }  // namespace Tamarind::Controller

@@ -16,7 +16,8 @@ JournalRecorder::JournalRecorder(Controller::GameController& controller) : contr
 
 bool JournalRecorder::Records(const std::string& id) {
     if (id == "workPositionUp" || id == "monthlySalary" || id == "levelUp" || id == "obtainStyle" ||
-        id == "obtainSpell")
+        id == "obtainSpell" || id == "expenseTransportation" || id == "expenseRent" || id == "expenseHousehold" ||
+        id == "expenseUtilities")
         return true;
     const auto& entertainments = Controller::GameController::entertainments;
     return entertainments && entertainments->GetById(id) != nullptr;

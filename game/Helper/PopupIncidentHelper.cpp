@@ -203,6 +203,7 @@ void PopupIncidentHelper::OnResultConfirmed() {
     concluded = true;
     resultShown = false;
     Apply();
+    if (incident) controller_.RecordInJournal(incident->name() + "：" + resultTitle);
     controller_.SetDisableMask(true);
     controller_.closePopupCallBack = [this] {
         controller_.noticeHelper.StartNotice(1, [this] {

@@ -54,12 +54,14 @@ TEST_F(JournalTest, DaysOfPlayRecordTheirEntriesInOrderAndTheyComeBackFromTheSav
     WaitFor(Waiting::Action);
 
     const CareerJournal journal(*player);
-    EXPECT_EQ(Texts(journal),
-              (std::vector<std::string>{"拳勁提升了！", "比賽「擂台」對古惑仔：勝出", "挑戰「空」"}));
-    ASSERT_EQ(journal.size(), 3u);
+    // Sunday's end charges the week's expense, which the journal keeps too.
+    EXPECT_EQ(Texts(journal), (std::vector<std::string>{"拳勁提升了！", "比賽「擂台」對古惑仔：勝出",
+                                                        "交通費 450.0", "挑戰「空」"}));
+    ASSERT_EQ(journal.size(), 4u);
     EXPECT_EQ(journal.Entries()[0].Get<std::string>("day"), saturday);
     EXPECT_EQ(journal.Entries()[1].Get<std::string>("day"), sunday);
-    EXPECT_EQ(journal.Entries()[2].Get<std::string>("day"), monday);
+    EXPECT_EQ(journal.Entries()[2].Get<std::string>("day"), sunday);
+    EXPECT_EQ(journal.Entries()[3].Get<std::string>("day"), monday);
 
     // The morning save holds it.
     Player saved = Player::FromSlot(player->saveIndex());
@@ -70,7 +72,7 @@ TEST_F(JournalTest, DaysOfPlayRecordTheirEntriesInOrderAndTheyComeBackFromTheSav
     Tap("Popup/Window/Status/StatusTabs/Choose/Journal");
     EXPECT_TRUE(Visible("Popup/Window/Status/Journal"));
     EXPECT_EQ(Text("Popup/Window/Status/Journal/Entries/List/0/Text"), "挑戰「空」");
-    EXPECT_EQ(Text("Popup/Window/Status/Journal/Entries/List/2/Text"), "拳勁提升了！");
+    EXPECT_EQ(Text("Popup/Window/Status/Journal/Entries/List/3/Text"), "拳勁提升了！");
     Shot("journal");
 }
 

@@ -2,8 +2,6 @@
 // socket.io server on loopback, beside the reference JavaScript client
 // measured in the same run (its rate is reported as a counter).
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/socketio/SocketIoClient.h"
+#include "tests/support/GameServerProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -26,37 +25,8 @@ namespace {
 const fs::path kRoot = TAMARIND_SOURCE_ROOT;
 constexpr int kEvents = 10000;
 
-struct EchoServer {
-    EchoServer() {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            const std::string script = (kRoot / "tests" / "engine_socketio" / "socketio_server.js").string();
-            execlp("node", "node", script.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        output = fdopen(out[0], "r");
-        char line[256];
-        if (output && std::fgets(line, sizeof line, output)) {
-            const std::string text(line);
-            if (text.starts_with("listening on ")) url = text.substr(13, text.find_last_not_of("\r\n") - 12);
-        }
-    }
-    ~EchoServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output) std::fclose(output);
-    }
-    pid_t pid = -1;
-    FILE* output = nullptr;
-    std::string url;
+struct EchoServer : tamarind_test::NodeProcess {
+    EchoServer() : NodeProcess({(kRoot / "tests" / "engine_socketio" / "socketio_server.js").string()}) {}
 };
 
 double ReferenceRate(const std::string& url) {
@@ -75,14 +45,14 @@ double ReferenceRate(const std::string& url) {
 void BM_EmitEvents(benchmark::State& state) {
     engine::Log::SetEcho(false);
     EchoServer server;
-    if (server.url.empty())
+    if (server.url().empty())
         return state.SkipWithError("cannot start the socket.io server (node, server/node_modules)");
     auto runtime = std::make_shared<engine::Runtime>();
     engine::SocketIoClient client(runtime);
     int received = -1;
     client.On("count",
               [&](const engine::json::NodePtr& p) { received = std::stoi(p->Get("received")->Value()); });
-    client.SetUrl(server.url);
+    client.SetUrl(server.url());
     client.Connect();
     const auto pump = [&] {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -110,7 +80,7 @@ void BM_EmitEvents(benchmark::State& state) {
     }
     state.counters["events_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kEvents, benchmark::Counter::kIsRate);
-    state.counters["reference_js_events_per_second"] = ReferenceRate(server.url);
+    state.counters["reference_js_events_per_second"] = ReferenceRate(server.url());
 }
 BENCHMARK(BM_EmitEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -119,7 +89,6 @@ BENCHMARK(BM_EmitEvents)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 // PvP over the real game server on loopback: from the second "requestBattle"
 // to both devices holding "startBattle", and a turn record's round trip
 // (sent to the peer, which sends it straight back).
-#include "tests/support/GameServerProcess.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Node.h"
 #include "engine/ui/ProgressBar.h"
+#include "game/Controller/CareerSummary.h"
 #include "game/Controller/GameController.h"
 #include "game/Controller/MainController.h"
-#include "game/Controller/SaveListScreen.h"
 #include "game/Data/Config.h"
 #include "game/Data/Profile.h"
 #include "game/Data/ServerRequests.h"
@@ -126,34 +126,18 @@ void PvpTrialController::Refresh() {
 }
 
 PvpTrialController::Detail PvpTrialController::DetailOf(const Player& fighter) {
-    Detail detail;
-    detail.name = "(" + std::to_string(fighter.saveIndex() + 1) + ")" + fighter.name();
-    const auto* position =
-        GameController::positions ? GameController::positions->GetByLevel(fighter.workPosition()) : nullptr;
-    detail.position = position ? position->name() : "";
-    detail.salary = std::to_string(static_cast<int64_t>(fighter.dailySalary()) * 30);
-    int exploreIncidents = 0, exploreStories = 0, equipmentLevels = 0, bookLevels = 0, challenges = 0;
-    if (GameController::incidents)
-        for (const auto& incident : GameController::incidents->collection)
-            exploreIncidents += incident.isForExplore();
-    if (GameController::stories)
-        for (const auto& story : GameController::stories->collection) exploreStories += story.isForExplore();
-    if (GameController::equipments)
-        for (const auto& equipment : GameController::equipments->collection)
-            equipmentLevels += equipment.maxLevel();
-    if (GameController::books)
-        for (const auto& book : GameController::books->collection) bookLevels += book.maxLevel();
-    if (GameController::challenges)
-        challenges = static_cast<int>(GameController::challenges->collection.size());
-    detail.officeIncident = SaveListScreen::Percent(fighter.GetIncidentCount(), exploreIncidents);
-    detail.challenge = SaveListScreen::Percent(fighter.GetChallengeCount(), challenges);
-    detail.lazyness = std::to_string(fighter.daysLazy());
-    detail.title = fighter.title();
-    detail.reputation = std::to_string(fighter.exposure());
-    detail.story = SaveListScreen::Percent(fighter.GetStoryCount(), exploreStories);
-    detail.equipment = SaveListScreen::Percent(fighter.GetEquipmentCount(), equipmentLevels);
-    detail.book = SaveListScreen::Percent(fighter.GetBookCount(), bookLevels);
-    return detail;
+    const CareerSummary s = CareerSummary::Of(fighter);
+    return {"(" + std::to_string(fighter.saveIndex() + 1) + ")" + fighter.name(),
+            s.position,
+            s.salary,
+            s.officeIncident,
+            s.challenge,
+            s.lazyness,
+            s.title,
+            s.reputation,
+            s.story,
+            s.equipment,
+            s.book};
 }
 
 void PvpTrialController::OnTableEntryClick(size_t index) {

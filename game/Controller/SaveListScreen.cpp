@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Arith.h"
 #include "engine/text/Format.h"
+#include "game/Controller/CareerSummary.h"
 #include "game/Controller/GameController.h"
 #include "game/Controller/MainController.h"
 #include "game/Helper/TableHelper.h"
@@ -90,9 +91,7 @@ void SaveListScreen::FillTable(const std::vector<Data::Model>& records) {
 }
 
 std::string SaveListScreen::Percent(int count, int total) {
-    if (total <= 0) return "0%";
-    const float ratio = static_cast<float>(count) / static_cast<float>(total) * 100.0f;
-    return std::to_string(engine::RoundToInt(ratio)) + "%";
+    return CareerSummary::Percent(count, total);
 }
 
 std::string SaveListScreen::LastOnline(int serverTime) {
@@ -119,33 +118,17 @@ void SaveListScreen::FillSaveEntry(const Data::Player& player, int slot, const s
 
 void SaveListScreen::OnTableEntryClick(const Data::Player& player, int number) {
     SetText(lblName, "(" + std::to_string(number) + ")" + player.name());
-    const auto& positions = GameController::positions;
-    const auto* position = positions ? positions->GetByLevel(player.workPosition()) : nullptr;
-    SetText(labelPosition, position ? position->name() : std::string());
-    SetText(labelSalary, std::to_string(static_cast<int64_t>(player.dailySalary()) * 30));
-
-    int exploreIncidents = 0, exploreStories = 0, equipmentLevels = 0, bookLevels = 0;
-    if (GameController::incidents)
-        for (const auto& incident : GameController::incidents->collection)
-            exploreIncidents += incident.isForExplore();
-    if (GameController::stories)
-        for (const auto& story : GameController::stories->collection) exploreStories += story.isForExplore();
-    if (GameController::equipments)
-        for (const auto& equipment : GameController::equipments->collection)
-            equipmentLevels += equipment.maxLevel();
-    if (GameController::books)
-        for (const auto& book : GameController::books->collection) bookLevels += book.maxLevel();
-    const int challengeCount =
-        GameController::challenges ? static_cast<int>(GameController::challenges->collection.size()) : 0;
-
-    SetText(labelOfficeIncident, Percent(player.GetIncidentCount(), exploreIncidents));
-    SetText(labelChallenge, Percent(player.GetChallengeCount(), challengeCount));
-    SetText(labelLazyness, std::to_string(player.daysLazy()));
-    SetText(labelTitle, player.title());
-    SetText(labelReputation, std::to_string(player.exposure()));
-    SetText(labelStory, Percent(player.GetStoryCount(), exploreStories));
-    SetText(labelEquipment, Percent(player.GetEquipmentCount(), equipmentLevels));
-    SetText(labelBook, Percent(player.GetBookCount(), bookLevels));
+    const CareerSummary summary = CareerSummary::Of(player);
+    SetText(labelPosition, summary.position);
+    SetText(labelSalary, summary.salary);
+    SetText(labelOfficeIncident, summary.officeIncident);
+    SetText(labelChallenge, summary.challenge);
+    SetText(labelLazyness, summary.lazyness);
+    SetText(labelTitle, summary.title);
+    SetText(labelReputation, summary.reputation);
+    SetText(labelStory, summary.story);
+    SetText(labelEquipment, summary.equipment);
+    SetText(labelBook, summary.book);
 
     SetShown(skillInfo, true);
     SetShown(infoSelected, true);

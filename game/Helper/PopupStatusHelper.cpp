@@ -4,8 +4,8 @@
 
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Sprite.h"
+#include "game/Controller/CareerSummary.h"
 #include "game/Controller/GameController.h"
-#include "game/Controller/SaveListScreen.h"
 #include "game/Data/CareerJournal.h"
 #include "game/Helper/ButtonSoundController.h"
 #include "game/Helper/TableHelper.h"
@@ -33,33 +33,18 @@ std::string PopupStatusHelper::AttackText(int attack, int attackWithoutMood) {
 }
 
 std::vector<std::pair<std::string, std::string>> PopupStatusHelper::CareerTexts(const Data::Player& p) {
-    using Controller::SaveListScreen;
-    const auto* position =
-        GameController::positions ? GameController::positions->GetByLevel(p.workPosition()) : nullptr;
-    int exploreIncidents = 0, exploreStories = 0, equipmentLevels = 0, bookLevels = 0;
-    if (GameController::incidents)
-        for (const auto& incident : GameController::incidents->collection)
-            exploreIncidents += incident.isForExplore();
-    if (GameController::stories)
-        for (const auto& story : GameController::stories->collection) exploreStories += story.isForExplore();
-    if (GameController::equipments)
-        for (const auto& equipment : GameController::equipments->collection)
-            equipmentLevels += equipment.maxLevel();
-    if (GameController::books)
-        for (const auto& book : GameController::books->collection) bookLevels += book.maxLevel();
-    const int challengeCount =
-        GameController::challenges ? static_cast<int>(GameController::challenges->collection.size()) : 0;
+    const auto summary = Controller::CareerSummary::Of(p);
     return {
-        {"Position", position ? position->name() : std::string()},
-        {"Salary", std::to_string(static_cast<int64_t>(p.dailySalary()) * 30)},
-        {"OfficeIncident", SaveListScreen::Percent(p.GetIncidentCount(), exploreIncidents)},
-        {"Challenge", SaveListScreen::Percent(p.GetChallengeCount(), challengeCount)},
-        {"Lazyness", std::to_string(p.daysLazy())},
-        {"Title", p.title()},
-        {"Reputation", std::to_string(p.exposure())},
-        {"Story", SaveListScreen::Percent(p.GetStoryCount(), exploreStories)},
-        {"Equipment", SaveListScreen::Percent(p.GetEquipmentCount(), equipmentLevels)},
-        {"Book", SaveListScreen::Percent(p.GetBookCount(), bookLevels)},
+        {"Position", summary.position},
+        {"Salary", summary.salary},
+        {"OfficeIncident", summary.officeIncident},
+        {"Challenge", summary.challenge},
+        {"Lazyness", summary.lazyness},
+        {"Title", summary.title},
+        {"Reputation", summary.reputation},
+        {"Story", summary.story},
+        {"Equipment", summary.equipment},
+        {"Book", summary.book},
     };
 }
 

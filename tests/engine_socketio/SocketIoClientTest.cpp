@@ -1,8 +1,6 @@
 // The Socket.IO client against the reference socket.io server (a bare one,
 // socketio_server.js beside this file, started on loopback per test).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/socketio/SocketIoClient.h"
+#include "support/GameServerProcess.h"
 
 namespace fs = std::filesystem;
 using engine::SocketIoClient;
@@ -26,48 +25,16 @@ namespace {
 
 const fs::path kHere = fs::path(TAMARIND_SOURCE_ROOT) / "tests" / "engine_socketio";
 
-// A node process that prints "listening on URL" once it serves.
-class NodeServer {
+// The bare socket.io server beside this file, with its options.
+class NodeServer : public tamarind_test::NodeProcess {
 public:
-    explicit NodeServer(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            const std::string script = (kHere / "socketio_server.js").string();
-            std::vector<char*> argv{const_cast<char*>("node"), const_cast<char*>(script.c_str())};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execvp("node", argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        output_ = fdopen(out[0], "r");
-        char line[512];
-        while (output_ && std::fgets(line, sizeof line, output_)) {
-            const std::string text(line);
-            if (text.starts_with("listening on ")) {
-                url_ = text.substr(13, text.find_last_not_of("\r\n") - 12);
-                break;
-            }
-        }
-    }
-    ~NodeServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (output_) std::fclose(output_);
-    }
-    const std::string& url() const { return url_; }
+    explicit NodeServer(std::vector<std::string> args) : NodeProcess(WithScript(std::move(args))) {}
 
 private:
-    pid_t pid_ = -1;
-    FILE* output_ = nullptr;
-    std::string url_;
+    static std::vector<std::string> WithScript(std::vector<std::string> args) {
+        args.insert(args.begin(), (kHere / "socketio_server.js").string());
+        return args;
+    }
 };
 
 class SocketIoClientTest : public ::testing::Test {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The game server (server/) as a child process of a test, on a free loopback
-// port, with its own data and content folders. Header-only: shared by the test
-// areas that talk to the real server.
+// Node processes for the tests and benchmarks that talk to real servers: the
+// game server (server/) or another node script, on a free loopback port.
+// Header-only: shared by the test areas and benchmarks.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,10 +29,11 @@ inline bool GameServerInstalled() {
            RunCommand("node --version > /dev/null 2>&1") == 0;
 }
 
-class GameServerProcess {
+// A node script as a child process that prints "listening on URL" once it
+// serves; its other output is read and dropped.
+class NodeProcess {
 public:
-    GameServerProcess(const std::filesystem::path& dataDir, const std::filesystem::path& contentDir,
-                      std::vector<std::string> extraArgs = {}) {
+    explicit NodeProcess(std::vector<std::string> args) {
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
@@ -40,11 +41,7 @@ public:
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            std::vector<std::string> args{"node",          (kServerDir / "src" / "index.js").string(),
-                                          "--port",        "0",
-                                          "--data-dir",    dataDir.string(),
-                                          "--content-dir", contentDir.string()};
-            args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+            args.insert(args.begin(), "node");
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -52,7 +49,6 @@ public:
             _exit(127);
         }
         close(out[1]);
-        // The server says "listening on URL" once it accepts requests.
         output_ = fdopen(out[0], "r");
         char line[512];
         while (output_ && std::fgets(line, sizeof line, output_)) {
@@ -63,13 +59,13 @@ public:
             }
         }
     }
-    ~GameServerProcess() { Stop(); }
-    GameServerProcess(const GameServerProcess&) = delete;
-    GameServerProcess& operator=(const GameServerProcess&) = delete;
+    ~NodeProcess() { Stop(); }
+    NodeProcess(const NodeProcess&) = delete;
+    NodeProcess& operator=(const NodeProcess&) = delete;
 
     // Base address, e.g. "http://127.0.0.1:40123/"; empty when it did not start.
     const std::string& url() const { return url_; }
-    // Stops the server (as SIGKILL would, when `kill` is set); idempotent.
+    // Stops the process (as SIGKILL would, when `kill` is set); idempotent.
     void Stop(bool kill = false) {
         if (pid_ > 0) {
             ::kill(pid_, kill ? SIGKILL : SIGTERM);
@@ -86,6 +82,29 @@ private:
     pid_t pid_ = -1;
     FILE* output_ = nullptr;
     std::string url_;
+};
+
+// The game server on a free loopback port, with its own data and content folders.
+class GameServerProcess : public NodeProcess {
+public:
+    GameServerProcess(const std::filesystem::path& dataDir, const std::filesystem::path& contentDir,
+                      std::vector<std::string> extraArgs = {})
+        : NodeProcess(Args(dataDir, contentDir, std::move(extraArgs))) {}
+
+private:
+    static std::vector<std::string> Args(const std::filesystem::path& dataDir,
+                                         const std::filesystem::path& contentDir,
+                                         std::vector<std::string> extraArgs) {
+        std::vector<std::string> args{(kServerDir / "src" / "index.js").string(),
+                                      "--port",
+                                      "0",
+                                      "--data-dir",
+                                      dataDir.string(),
+                                      "--content-dir",
+                                      contentDir.string()};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        return args;
+    }
 };
 
 }  // namespace tamarind_test

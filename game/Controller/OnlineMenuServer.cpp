@@ -236,8 +236,14 @@ engine::Task<bool> OnlineMenuServer::Download(Data::Profile& profile, int saveIn
     co_return true;
 }
 
+bool OnlineMenuServer::HasSession() {
+    return !engine::PreferenceStore::Current().GetString(kSessionTokenKey).empty();
+}
+
 engine::Task<> OnlineMenuServer::DownloadPush() {
     MainController::isConnected = false;
+    // A device that never logged in has no session: the server would refuse it.
+    if (!HasSession()) co_return;
     auto request = ServerRequests::Post(ServerRequests::pushes, {MainController::deviceUniqueIdentifier, ""});
     const auto response = co_await SendWithSession(std::move(request));
     if (!response.Succeeded()) {
@@ -270,7 +276,7 @@ engine::Task<> OnlineMenuServer::UploadInBackground(std::string playerpref) {
 }
 
 engine::Task<bool> OnlineMenuServer::UploadAndWait(std::string playerpref) {
-    if (playerpref.empty()) co_return false;
+    if (playerpref.empty() || !HasSession()) co_return false;
     auto request = ServerRequests::Post(ServerRequests::players, {MainController::deviceUniqueIdentifier,
                                                                   profile_.id(), std::move(playerpref), ""});
     const auto response = co_await SendWithSession(std::move(request));

@@ -52,6 +52,8 @@ public:
     engine::Task<bool> ReplaceLocalSaves(Data::Profile& profile);
 
     static constexpr const char* kSessionTokenKey = "gamedata_session";
+    // Whether this device holds a session (it has logged in with the server).
+    static bool HasSession();
     static constexpr const char* kClearSaveKey = "clearSave";
     // Where a local save waits while the server's copies come down.
     static std::string BackupKey(int saveIndex, bool endless);

@@ -10,6 +10,7 @@
 #include "engine/text/Base64.h"
 #include "engine/text/Utf8.h"
 #include "game/Controller/MainController.h"
+#include "game/Data/ContentSet.h"
 #include "game/Data/RuleDataError.h"
 #include "game/Data/ServerRequests.h"
 #include "game/Helper/DayScreen.h"
@@ -54,29 +55,7 @@ engine::PreferenceStore& Prefs() {
 }  // namespace
 
 const std::vector<std::string>& GameController::ContentDatasets() {
-    static const std::vector<std::string> names{"books",
-                                                "challenges",
-                                                "chapters",
-                                                "characters",
-                                                "contests",
-                                                "districts",
-                                                "endings",
-                                                "entertainments",
-                                                "episodes",
-                                                "equipments",
-                                                "foundations",
-                                                "incidents_assessment",
-                                                "incidents_challenge",
-                                                "incidents_field",
-                                                "incidents",
-                                                "notices",
-                                                "npcs",
-                                                "spells",
-                                                "styles",
-                                                "tasks",
-                                                "titles",
-                                                "workPositions"};
-    return names;
+    return Data::ContentSet::ContentDatasets();
 }
 
 std::string GameController::RefusalOf(std::string_view datasetName) {

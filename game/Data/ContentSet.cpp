@@ -8,9 +8,8 @@ namespace Tamarind::Data {
 
 using engine::json::NodePtr;
 
-const std::vector<std::string>& ContentSet::DatasetNames() {
-    static const std::vector<std::string> names = {"config",
-                                                   "books",
+const std::vector<std::string>& ContentSet::ContentDatasets() {
+    static const std::vector<std::string> names = {"books",
                                                    "challenges",
                                                    "chapters",
                                                    "characters",
@@ -32,6 +31,15 @@ const std::vector<std::string>& ContentSet::DatasetNames() {
                                                    "tasks",
                                                    "titles",
                                                    "workPositions"};
+    return names;
+}
+
+const std::vector<std::string>& ContentSet::DatasetNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all{"config"};
+        all.insert(all.end(), ContentDatasets().begin(), ContentDatasets().end());
+        return all;
+    }();
     return names;
 }
 

@@ -18,6 +18,8 @@ public:
 
     // Every dataset the game loads, in the order it builds them.
     static const std::vector<std::string>& DatasetNames();
+    // The content datasets without "config", in the order their collections are built.
+    static const std::vector<std::string>& ContentDatasets();
     static bool IsDataset(const std::string& name);
 
     void Add(const std::string& name, NodePtr root);

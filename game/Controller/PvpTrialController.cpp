@@ -125,21 +125,6 @@ void PvpTrialController::Refresh() {
         });
 }
 
-PvpTrialController::Detail PvpTrialController::DetailOf(const Player& fighter) {
-    const CareerSummary s = CareerSummary::Of(fighter);
-    return {"(" + std::to_string(fighter.saveIndex() + 1) + ")" + fighter.name(),
-            s.position,
-            s.salary,
-            s.officeIncident,
-            s.challenge,
-            s.lazyness,
-            s.title,
-            s.reputation,
-            s.story,
-            s.equipment,
-            s.book};
-}
-
 void PvpTrialController::OnTableEntryClick(size_t index) {
     if (index >= fighters_.size()) return;
     if (selectedIndex_ == static_cast<int>(index)) {  // the selected fighter again: deselect
@@ -154,8 +139,10 @@ void PvpTrialController::OnTableEntryClick(size_t index) {
     SetShown(infoSelected_, selectedPlayer != nullptr);
     SetShown(btnGo_, selectedPlayer != nullptr);
     if (!selectedPlayer || !infoSelected_) return;
-    const Detail d = DetailOf(*selectedPlayer);
-    const std::pair<const char*, const std::string*> labels[] = {{"lblName", &d.name},
+    const std::string name =
+        "(" + std::to_string(selectedPlayer->saveIndex() + 1) + ")" + selectedPlayer->name();
+    const CareerSummary d = CareerSummary::Of(*selectedPlayer);
+    const std::pair<const char*, const std::string*> labels[] = {{"lblName", &name},
                                                                  {"labelPosition", &d.position},
                                                                  {"labelSalary", &d.salary},
                                                                  {"labelOfficeIncident", &d.officeIncident},

@@ -76,12 +76,6 @@ public:
     void OnGo();
     void OnBack();
     const std::vector<Data::Player>& fighters() const { return fighters_; }
-    // The detail texts of the selected fighter, in the screen's label order.
-    struct Detail {
-        std::string name, position, salary, officeIncident, challenge, lazyness, title, reputation, story,
-            equipment, book;
-    };
-    static Detail DetailOf(const Data::Player& fighter);
 
     // --- the day screen's PvP button ---
     // Cancels a pending request, or opens the PvP screen.

@@ -64,6 +64,9 @@ TEST_F(NewCharacterTest, TheDetailsShowAttributesTheSpellAndOneToThreeStyles) {
         EXPECT_EQ(Visible(d + "Style1/Background"), c.style1);
         EXPECT_EQ(Visible(d + "Style2/Mana"), c.style2);
         EXPECT_EQ(Visible(d + "Style2/LevelTitle"), c.style2);
+        // an empty block shows no dangling captions either
+        EXPECT_EQ(Visible(d + "Style2/Background/Caption"), c.style2);
+        EXPECT_EQ(Visible(d + "Style1/Background/ManaTitle"), c.style1);
         EXPECT_TRUE(Visible(d + "Go"));
     }
     // 阿明: body 30 of a full bar of 40; the spell at the character's level; the third style.

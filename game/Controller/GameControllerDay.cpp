@@ -410,6 +410,7 @@ void GameController::ReturnFromBattle() {
 void GameController::FinishBattle(bool victory) {
     auto action = victory ? std::move(victoryCallback) : std::move(defeatCallback);
     victoryCallback = defeatCallback = nullptr;
+    starterJournalsBattle = false;
     ReturnFromBattle();
     if (action) action();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -28,18 +30,24 @@ public:
 
     static constexpr std::span<const PlayerBound> All() { return kTable; }
     static constexpr const PlayerBound* Find(std::string_view name) {
-        for (const PlayerBound& bound : kTable)
-            if (bound.name == name) return &bound;
-        return nullptr;
+        const std::size_t index = IndexOf(name);
+        return index < std::size(kTable) ? &kTable[index] : nullptr;
     }
     // For the writers: an attribute without an entry does not compile.
     static consteval PlayerBound Of(std::string_view name) {
-        const PlayerBound* bound = Find(name);
-        if (!bound) throw "the attribute has no entry in PlayerBounds";
-        return *bound;
+        const std::size_t index = IndexOf(name);
+        if (index == std::size(kTable)) throw "the attribute has no entry in PlayerBounds";
+        return kTable[index];
     }
 
 private:
+    // An index, not a pointer: the sanitizer build cannot compare pointers in constant expressions.
+    static constexpr std::size_t IndexOf(std::string_view name) {
+        std::size_t index = 0;
+        while (index < std::size(kTable) && kTable[index].name != name) ++index;
+        return index;
+    }
+
     using Upper = PlayerBound::Upper;
     static constexpr int kDays = 0;  // the upper end is Player::maxDay
     static constexpr PlayerBound kTable[] = {

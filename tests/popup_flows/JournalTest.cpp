@@ -101,6 +101,17 @@ protected:
         battle.reset();
         JournalTest::TearDown();
     }
+    // Explores the district and takes the drawn story's first option, a battle.
+    void Fight(const std::string& districtId) {
+        controller->GoField();
+        WaitFor(Waiting::Action);
+        controller->field().OnDistrictSelected(*GameController::districts->GetById(districtId));
+        controller->field().OnExploreClick();
+        WaitFor(Waiting::Trigger);
+        controller->trigger().OnClick();
+        WaitFor(Waiting::Option);
+        controller->incidentPopup().OnOptionSelected(controller->incidentPopup().options.at(0), 0);
+    }
     // Plays on until the next day waits for its action.
     void NextDay() {
         const int day = player->day();
@@ -112,10 +123,12 @@ protected:
 };
 
 TEST_F(JournalBattleTest, IncidentsBattlesAContestAndTheEndingAreKeptOnceEachInOrderThroughASave) {
-    // Only the street fight can be drawn in the field.
+    // Only the two fights can be drawn: a street fight in d01, a rooftop duel in d02.
     GameController::stories = std::make_shared<Tamarind::Data::IncidentCollection>(
-        engine::json::Parse("[" + GameController::stories->GetById("f01")->ToString() + "]"));
-    Begin(4, [](Player& p) {
+        engine::json::Parse("[" + GameController::stories->GetById("f01")->ToString() + "," +
+                            GameController::stories->GetById("f03")->ToString() + "]"));
+    Begin(3, [](Player& p) {
+        p.SetDaysForceHome(1);  // a Friday at home, free for the field
         p.SetCash(5000);
         p.SetExposure(200);
         p.SetWorkExistence(0);
@@ -123,20 +136,24 @@ TEST_F(JournalBattleTest, IncidentsBattlesAContestAndTheEndingAreKeptOnceEachInO
     });
     std::vector<std::string> days;
 
-    // Saturday: the street fight, given up (a lost type 1 battle shows no result).
+    // Friday: the street fight, won by the AI's moves; its result follows the battle.
     days.push_back(GameController::GetDayLabel(*player));
-    controller->GoField();
-    WaitFor(Waiting::Action);
-    controller->field().OnDistrictSelected(*GameController::districts->GetById("d01"));
-    controller->field().OnExploreClick();
-    WaitFor(Waiting::Trigger);
-    controller->trigger().OnClick();
-    WaitFor(Waiting::Option);
-    controller->incidentPopup().OnOptionSelected(controller->incidentPopup().options.at(0), 0);
+    battle->autoPlaySelf = true;
+    Fight("d01");
+    WaitFor(Waiting::Result);
+    controller->incidentPopup().OnResultConfirmed();
+    NextDay();
+
+    // Saturday: the rooftop duel, given up; a lost type 2 battle has its result too.
+    days.push_back(GameController::GetDayLabel(*player));
+    battle->autoPlaySelf = false;
+    Fight("d02");
     ASSERT_TRUE(runtime->FastForwardUntil([&] { return battle->AwaitingLocalMove(); }, 600));
     battle->QuitBattle();
     battle->QuitBattle();
     battle->EndGameButton();  // on the defeat panel
+    WaitFor(Waiting::Result);
+    controller->incidentPopup().OnResultConfirmed();
     NextDay();
 
     // Sunday: a contest, won.
@@ -171,9 +188,14 @@ TEST_F(JournalBattleTest, IncidentsBattlesAContestAndTheEndingAreKeptOnceEachInO
     ASSERT_TRUE(runtime->FastForwardUntil([&] { return !controller->reachedEnding.empty(); }, 60));
 
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {days[0], "不敵 古惑仔"},  {days[1], "比賽「擂台」對古惑仔：勝出"},
-        {days[1], "交通費 450.0"}, {days[2], incident},
-        {days[3], "結局：富翁"},
+        {days[0], "擊敗 古惑仔"},
+        {days[0], "街頭挑戰：應戰"},
+        {days[1], "不敵 古惑仔"},
+        {days[1], "天台決鬥：赴約"},
+        {days[2], "比賽「擂台」對古惑仔：勝出"},
+        {days[2], "交通費 450.0"},
+        {days[3], incident},
+        {days[4], "結局：富翁"},
     };
     auto entries = [](Player of) {
         std::vector<std::pair<std::string, std::string>> all;

@@ -11,7 +11,8 @@ void GameBattleHost::StartBattle(GameController& game, BattleController& battle,
                                  bool isPVP, bool isGuest, std::shared_ptr<Data::Player> self) {
     battle.victoryCallback = std::exchange(game.victoryCallback, nullptr);
     battle.defeatCallback = std::exchange(game.defeatCallback, nullptr);
-    if (!isPVP) {
+    const bool starterJournals = std::exchange(game.starterJournalsBattle, false);
+    if (!isPVP && !starterJournals) {
         // The journal keeps who was fought and how it went.
         const std::string name = opponent.name();
         battle.victoryCallback = [&game, name, won = std::move(battle.victoryCallback)] {

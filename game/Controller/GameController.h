@@ -176,6 +176,8 @@ public:
     // What the starter of a non-PvP battle wants done after a victory or defeat.
     std::function<void()> victoryCallback;
     std::function<void()> defeatCallback;
+    // The starter writes the battle's journal line itself; cleared with the callbacks.
+    bool starterJournalsBattle = false;
     // After the local save: the cloud upload of the save text.
     std::function<void(const Data::Player& player, const std::string& saveText)> uploadSave;
     // Back to the main menu (MainController::EnterMainMenu).

@@ -12,6 +12,7 @@
 #include "engine/ui/Sprite.h"
 #include "game/Controller/GameController.h"
 #include "game/Controller/MainController.h"
+#include "game/Data/PlayerBounds.h"
 #include "game/Data/PlayerHooks.h"
 #include "game/Helper/DayScreen.h"
 #include "game/Helper/FieldHelper.h"
@@ -24,7 +25,7 @@ using engine::Log;
 using Helper::DayScreen;
 
 namespace {
-constexpr int kNormalMaxDay = 1800;
+constexpr int kNormalMaxDay = Data::PlayerBounds::kNormalMaxDay;
 constexpr int kEndlessMaxDay = 99999;
 constexpr const char* kFallbackNpc = "11010";
 
@@ -409,6 +410,7 @@ void GameController::ReturnFromBattle() {
 void GameController::FinishBattle(bool victory) {
     auto action = victory ? std::move(victoryCallback) : std::move(defeatCallback);
     victoryCallback = defeatCallback = nullptr;
+    starterJournalsBattle = false;
     ReturnFromBattle();
     if (action) action();
 }

@@ -6,9 +6,10 @@
 
 namespace Tamarind::Data {
 
-// The range a player attribute's writer keeps a value in, for checking the
-// numbers content stores or sets. Bounds that depend on the running game
-// (the day cap, the energy maximum) use a normal career's values.
+// What the content check knows of a player attribute, read from Player itself:
+// the range its writer keeps it in (PlayerBounds) and whether a stored value
+// is ever read (the property table). Ends that depend on the running game use
+// a normal career's day cap and the content's highest work position.
 class AttributeBounds {
 public:
     struct Range {
@@ -17,9 +18,10 @@ public:
     };
     // `highestPosition` is the highest work-position level of the content.
     static std::optional<Range> Of(std::string_view attribute, int highestPosition);
-    // A value computed on every read (`attack`, `healthMax`, `week`) or held only
-    // during a battle: storing it in a record has no effect.
-    static bool IsDerived(std::string_view attribute);
+    // Computed from other values on every read (`attack`, `healthMax`, `week`).
+    static bool IsComputed(std::string_view attribute);
+    // Held by the fighter only during a battle (`round`, `attackExtra`).
+    static bool IsBattleOnly(std::string_view attribute);
 };
 
 }  // namespace Tamarind::Data

@@ -10,6 +10,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/text/Format.h"
+#include "game/Data/PlayerBounds.h"
 #include "game/Data/PlayerContent.h"
 #include "game/Data/PlayerHooks.h"
 #include "game/Data/SaveHistory.h"
@@ -84,6 +85,18 @@ std::string Player::SignedDifference(int64_t difference) {
 
 int Player::Bound(int64_t value, int lo, int hi) {
     return static_cast<int>(std::max<int64_t>(lo, std::min<int64_t>(value, hi)));
+}
+
+int Player::Clamp(const PlayerBound& bound, int64_t value) const {
+    switch (bound.upper) {
+        case PlayerBound::Upper::MaxDay:
+            return Bound(value, bound.low, maxDay);
+        case PlayerBound::Upper::HighestPosition:
+            return Bound(value, bound.low, PlayerContent::MaxPositionLevel());
+        case PlayerBound::Upper::Fixed:
+            break;
+    }
+    return Bound(value, bound.low, bound.high);
 }
 
 int Player::Saturate(int64_t value) {

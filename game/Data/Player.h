@@ -22,6 +22,8 @@ class GameController;
 
 namespace Tamarind::Data {
 
+struct PlayerBound;
+
 // The record of a career, and of a non-player opponent. Its JSON object,
 // serialised, is the save. Every attribute is a named property (see
 // Properties()), so the rule engine's reads and writes run the same readers
@@ -397,6 +399,8 @@ public:
 private:
     // `value` limited to lo...hi; lo when the range is empty (hi < lo).
     static int Bound(int64_t value, int lo, int hi);
+    // `value` limited to the attribute's entry of PlayerBounds.
+    int Clamp(const PlayerBound& bound, int64_t value) const;
     // `value` limited to 32 bits, for sums and products of stored values.
     static int Saturate(int64_t value);
     // A record without node ignores writes, so it has no change to announce.

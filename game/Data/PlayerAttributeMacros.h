@@ -1,8 +1,10 @@
 #pragma once
 
-// Definitions of Player's simple attribute accessors, one line per attribute,
-// so that each attribute's bounds read as a table. Included only by Player's
-// own source files, which #undef them at their end.
+// Definitions of Player's simple attribute accessors, one line per attribute.
+// The bounded ones clamp to their entry of PlayerBounds. Included only by
+// Player's own source files, which #undef them at their end.
+
+#include "game/Data/PlayerBounds.h"
 
 // One line per accessor reads better than the formatter's layout.
 // clang-format off
@@ -12,15 +14,15 @@
     int Player::name() const { return Get<int>(#name); } \
     void Player::Set##Name(int value) { Set(#name, value); }
 
-// Clamped to lo...hi on write, without a notice.
-#define TAMARIND_BOUNDED(name, Name, lo, hi)             \
+// Clamped to its bounds on write, without a notice.
+#define TAMARIND_BOUNDED(name, Name)                     \
     int Player::name() const { return Get<int>(#name); } \
-    void Player::Set##Name(int value) { Set(#name, Bound(value, lo, hi)); }
+    void Player::Set##Name(int value) { Set(#name, Clamp(PlayerBounds::Of(#name), value)); }
 
-// Clamped to lo...hi on write, announced by the notice named after it.
-#define TAMARIND_NOTICED(name, Name, lo, hi, wording)    \
+// Clamped to its bounds on write, announced by the notice named after it.
+#define TAMARIND_NOTICED(name, Name, wording)            \
     int Player::name() const { return Get<int>(#name); } \
-    void Player::Set##Name(int value) { WriteNoticed(#name, name(), Bound(value, lo, hi), #name, wording); }
+    void Player::Set##Name(int value) { WriteNoticed(#name, name(), Clamp(PlayerBounds::Of(#name), value), #name, wording); }
 
 // Read only.
 #define TAMARIND_STORED(name) \

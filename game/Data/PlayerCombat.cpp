@@ -12,7 +12,7 @@
 namespace Tamarind::Data {
 
 namespace {
-constexpr int kBaseMax = 9999;
+constexpr int kBaseMax = PlayerBounds::kBaseMax;
 // attackBase and tackleBase store up to 9999 but read at most this.
 constexpr int kReadLimit = 999;
 
@@ -26,29 +26,29 @@ int64_t Rate(const char* propertyKey) {
 
 // ---- foundation levels ----
 
-TAMARIND_BOUNDED(coreStyle, CoreStyle, 0, 3)
-TAMARIND_BOUNDED(coreSpell, CoreSpell, 0, 5)
-TAMARIND_BOUNDED(coreFoundation, CoreFoundation, 0, 2)
-TAMARIND_BOUNDED(coreFighting, CoreFighting, 0, 20)
-TAMARIND_BOUNDED(coreTackle, CoreTackle, 0, 20)
-TAMARIND_BOUNDED(coreTolerance, CoreTolerance, 0, 20)
-TAMARIND_BOUNDED(coreProtection, CoreProtection, 0, 20)
-TAMARIND_BOUNDED(coreQuickness, CoreQuickness, 0, 20)
-TAMARIND_BOUNDED(coreSensitivity, CoreSensitivity, 0, 20)
-TAMARIND_BOUNDED(coreFightingMax, CoreFightingMax, 0, 20)
-TAMARIND_BOUNDED(coreTackleMax, CoreTackleMax, 0, 20)
-TAMARIND_BOUNDED(coreToleranceMax, CoreToleranceMax, 0, 20)
-TAMARIND_BOUNDED(coreProtectionMax, CoreProtectionMax, 0, 20)
-TAMARIND_BOUNDED(coreQuicknessMax, CoreQuicknessMax, 0, 20)
-TAMARIND_BOUNDED(coreSensitivityMax, CoreSensitivityMax, 0, 20)
+TAMARIND_BOUNDED(coreStyle, CoreStyle)
+TAMARIND_BOUNDED(coreSpell, CoreSpell)
+TAMARIND_BOUNDED(coreFoundation, CoreFoundation)
+TAMARIND_BOUNDED(coreFighting, CoreFighting)
+TAMARIND_BOUNDED(coreTackle, CoreTackle)
+TAMARIND_BOUNDED(coreTolerance, CoreTolerance)
+TAMARIND_BOUNDED(coreProtection, CoreProtection)
+TAMARIND_BOUNDED(coreQuickness, CoreQuickness)
+TAMARIND_BOUNDED(coreSensitivity, CoreSensitivity)
+TAMARIND_BOUNDED(coreFightingMax, CoreFightingMax)
+TAMARIND_BOUNDED(coreTackleMax, CoreTackleMax)
+TAMARIND_BOUNDED(coreToleranceMax, CoreToleranceMax)
+TAMARIND_BOUNDED(coreProtectionMax, CoreProtectionMax)
+TAMARIND_BOUNDED(coreQuicknessMax, CoreQuicknessMax)
+TAMARIND_BOUNDED(coreSensitivityMax, CoreSensitivityMax)
 
 // The weapon levels: clamped 1...10 on write, and never below 1 on read.
-#define TAMARIND_WEAPON(name, Name)          \
-    int Player::name() const {               \
-        return std::max(1, Get<int>(#name)); \
-    }                                        \
-    void Player::Set##Name(int value) {      \
-        Set(#name, Bound(value, 1, 10));     \
+#define TAMARIND_WEAPON(name, Name)                        \
+    int Player::name() const {                             \
+        return std::max(1, Get<int>(#name));               \
+    }                                                      \
+    void Player::Set##Name(int value) {                    \
+        Set(#name, Clamp(PlayerBounds::Of(#name), value)); \
     }
 TAMARIND_WEAPON(coreFist, CoreFist)
 TAMARIND_WEAPON(coreFinger, CoreFinger)
@@ -61,15 +61,15 @@ TAMARIND_WEAPON(coreBreath, CoreBreath)
 
 // ---- base values ----
 
-TAMARIND_NOTICED(healthBase, HealthBase, 0, kBaseMax, Signed)
-TAMARIND_NOTICED(manaBase, ManaBase, 0, kBaseMax, Signed)
+TAMARIND_NOTICED(healthBase, HealthBase, Signed)
+TAMARIND_NOTICED(manaBase, ManaBase, Signed)
 
 // The notices of the read-limited bases compare the limited values.
 int Player::attackBase() const {
     return std::min(kReadLimit, Get<int>("attackBase"));
 }
 void Player::SetAttackBase(int value) {
-    const int stored = Bound(value, 0, kBaseMax);
+    const int stored = Clamp(PlayerBounds::Of("attackBase"), value);
     Announce("attackBase", attackBase(), std::min(kReadLimit, stored), Signed);
     Set("attackBase", stored);
 }
@@ -77,7 +77,7 @@ int Player::tackleBase() const {
     return std::min(kReadLimit, Get<int>("tackleBase"));
 }
 void Player::SetTackleBase(int value) {
-    const int stored = Bound(value, 0, kBaseMax);
+    const int stored = Clamp(PlayerBounds::Of("tackleBase"), value);
     Announce("tackleBase", tackleBase(), std::min(kReadLimit, stored), Signed);
     Set("tackleBase", stored);
 }
@@ -94,8 +94,8 @@ int Player::explodeBase() const {
     return stored > 0 ? stored - 120 : 0;
 }
 
-TAMARIND_BOUNDED(healthRecoverExtra, HealthRecoverExtra, 0, kBaseMax)
-TAMARIND_BOUNDED(battleExperiencePercentExtra, BattleExperiencePercentExtra, 0, 100)
+TAMARIND_BOUNDED(healthRecoverExtra, HealthRecoverExtra)
+TAMARIND_BOUNDED(battleExperiencePercentExtra, BattleExperiencePercentExtra)
 
 // ---- derived values ----
 

@@ -12,7 +12,6 @@
 namespace Tamarind::Data {
 
 namespace {
-constexpr int kMoneyMax = 999999999;
 constexpr const char* kEnergyPreference = "energy";
 
 std::string Signed(int64_t d) {
@@ -38,19 +37,19 @@ std::string WorkExperienceWording(int64_t d) {
 // ---- calendar and day counters ----
 
 // Before a game sets maxDay the range is empty and every counter writes its lower bound.
-TAMARIND_BOUNDED(day, Day, 1, maxDay)
-TAMARIND_BOUNDED(daysHome, DaysHome, 0, maxDay)
-TAMARIND_BOUNDED(daysWork, DaysWork, 0, maxDay)
-TAMARIND_BOUNDED(daysLeave, DaysLeave, 0, maxDay)
-TAMARIND_BOUNDED(daysLazy, DaysLazy, 0, maxDay)
-TAMARIND_BOUNDED(daysForceHome, DaysForceHome, 0, maxDay)
-TAMARIND_BOUNDED(daysForceWork, DaysForceWork, 0, maxDay)
-TAMARIND_BOUNDED(daysNoCash, DaysNoCash, 0, maxDay)
-TAMARIND_BOUNDED(daysFullMood, DaysFullMood, 0, maxDay)
-TAMARIND_BOUNDED(daysFullFitness, DaysFullFitness, 0, maxDay)
-TAMARIND_BOUNDED(daysFullWorkRelation, DaysFullWorkRelation, 0, maxDay)
-TAMARIND_BOUNDED(weekHomeEntertainment, WeekHomeEntertainment, 0, maxDay)
-TAMARIND_BOUNDED(lastAction, LastAction, 0, 99)
+TAMARIND_BOUNDED(day, Day)
+TAMARIND_BOUNDED(daysHome, DaysHome)
+TAMARIND_BOUNDED(daysWork, DaysWork)
+TAMARIND_BOUNDED(daysLeave, DaysLeave)
+TAMARIND_BOUNDED(daysLazy, DaysLazy)
+TAMARIND_BOUNDED(daysForceHome, DaysForceHome)
+TAMARIND_BOUNDED(daysForceWork, DaysForceWork)
+TAMARIND_BOUNDED(daysNoCash, DaysNoCash)
+TAMARIND_BOUNDED(daysFullMood, DaysFullMood)
+TAMARIND_BOUNDED(daysFullFitness, DaysFullFitness)
+TAMARIND_BOUNDED(daysFullWorkRelation, DaysFullWorkRelation)
+TAMARIND_BOUNDED(weekHomeEntertainment, WeekHomeEntertainment)
+TAMARIND_BOUNDED(lastAction, LastAction)
 TAMARIND_PLAIN(lastOfficeLeaveFailDay, LastOfficeLeaveFailDay)
 TAMARIND_PLAIN(workAssessmentFailureCount, WorkAssessmentFailureCount)
 TAMARIND_PLAIN(officeLeaveFailureCount, OfficeLeaveFailureCount)
@@ -94,14 +93,14 @@ int Player::cash() const {
     return Get<int>("cash");
 }
 void Player::SetCash(int value) {
-    WriteNoticed("cash", cash(), std::min(value, kMoneyMax), "cash", Signed);
+    WriteNoticed("cash", cash(), Clamp(PlayerBounds::Of("cash"), value), "cash", Signed);
 }
-TAMARIND_BOUNDED(salary, Salary, 0, kMoneyMax)
-TAMARIND_BOUNDED(penalty, Penalty, 0, kMoneyMax)
-TAMARIND_BOUNDED(rent, Rent, 0, kMoneyMax)
-TAMARIND_BOUNDED(transportation, Transportation, 0, kMoneyMax)
-TAMARIND_BOUNDED(household, Household, 0, kMoneyMax)
-TAMARIND_BOUNDED(utility, Utility, 0, kMoneyMax)
+TAMARIND_BOUNDED(salary, Salary)
+TAMARIND_BOUNDED(penalty, Penalty)
+TAMARIND_BOUNDED(rent, Rent)
+TAMARIND_BOUNDED(transportation, Transportation)
+TAMARIND_BOUNDED(household, Household)
+TAMARIND_BOUNDED(utility, Utility)
 
 int Player::dailySalary() const {
     const WorkPosition* position = PlayerContent::PositionByLevel(workPosition());
@@ -133,15 +132,15 @@ int Player::energyMax() const {
     return Get<int>("energyMax");
 }
 void Player::SetEnergyMax(int value) {
-    Set("energyMax", Bound(value, 0, 9999));
+    Set("energyMax", Clamp(PlayerBounds::Of("energyMax"), value));
     if (Attached()) PlayerHooks::Current().UpdateEnergyBar(1);
 }
-TAMARIND_BOUNDED(energyRecoverRate, EnergyRecoverRate, 0, 100)
+TAMARIND_BOUNDED(energyRecoverRate, EnergyRecoverRate)
 int Player::energyRecoverDurationInSecond() const {
     return std::max(10, Get<int>("energyRecoverDurationInSecond"));
 }
 void Player::SetEnergyRecoverDurationInSecond(int value) {
-    Set("energyRecoverDurationInSecond", Bound(value, 10, 600));
+    Set("energyRecoverDurationInSecond", Clamp(PlayerBounds::Of("energyRecoverDurationInSecond"), value));
 }
 TAMARIND_PLAIN(energyAction, EnergyAction)
 
@@ -151,43 +150,46 @@ int Player::mood() const {
     return Get<int>("mood");
 }
 void Player::SetMood(int value) {
-    WriteNoticed("mood", mood(), daysFullMood() > 0 ? 100 : Bound(value, 0, 100), "mood", BetterWorse);
+    WriteNoticed("mood", mood(), Clamp(PlayerBounds::Of("mood"), daysFullMood() > 0 ? 100 : value), "mood",
+                 BetterWorse);
 }
 int Player::fitness() const {
     return Get<int>("fitness");
 }
 void Player::SetFitness(int value) {
-    WriteNoticed("fitness", fitness(), daysFullFitness() > 0 ? 100 : Bound(value, 0, 100), "fitness",
+    WriteNoticed("fitness", fitness(),
+                 Clamp(PlayerBounds::Of("fitness"), daysFullFitness() > 0 ? 100 : value), "fitness",
                  RecoveredWorse);
 }
 int Player::workRelation() const {
     return Get<int>("workRelation");
 }
 void Player::SetWorkRelation(int value) {
-    WriteNoticed("workRelation", workRelation(), daysFullWorkRelation() > 0 ? 100 : Bound(value, 0, 100),
+    WriteNoticed("workRelation", workRelation(),
+                 Clamp(PlayerBounds::Of("workRelation"), daysFullWorkRelation() > 0 ? 100 : value),
                  "workRelation", BetterWorse);
 }
-TAMARIND_NOTICED(workExistence, WorkExistence, 0, 100, MoreLess)
-TAMARIND_NOTICED(workPerformance, WorkPerformance, 0, 100, RaisedLowered)
-TAMARIND_NOTICED(workExperience, WorkExperience, 0, 9999, WorkExperienceWording)
-TAMARIND_NOTICED(experience, Experience, 0, 999999, Signed)
-TAMARIND_NOTICED(exposure, Exposure, 0, 500, Signed)
-TAMARIND_NOTICED(strength, Strength, 0, 40, Signed)
-TAMARIND_NOTICED(body, Body, 0, 40, Signed)
-TAMARIND_NOTICED(speed, Speed, 0, 40, Signed)
-TAMARIND_NOTICED(mind, Mind, 0, 40, Signed)
-TAMARIND_NOTICED(luck, Luck, 0, 40, Signed)
-TAMARIND_BOUNDED(workMeetingExtra, WorkMeetingExtra, 0, 100)
-TAMARIND_BOUNDED(workDealingExtra, WorkDealingExtra, 0, 100)
-TAMARIND_BOUNDED(workPresentationExtra, WorkPresentationExtra, 0, 100)
-TAMARIND_BOUNDED(workPracticeExtra, WorkPracticeExtra, 0, 100)
+TAMARIND_NOTICED(workExistence, WorkExistence, MoreLess)
+TAMARIND_NOTICED(workPerformance, WorkPerformance, RaisedLowered)
+TAMARIND_NOTICED(workExperience, WorkExperience, WorkExperienceWording)
+TAMARIND_NOTICED(experience, Experience, Signed)
+TAMARIND_NOTICED(exposure, Exposure, Signed)
+TAMARIND_NOTICED(strength, Strength, Signed)
+TAMARIND_NOTICED(body, Body, Signed)
+TAMARIND_NOTICED(speed, Speed, Signed)
+TAMARIND_NOTICED(mind, Mind, Signed)
+TAMARIND_NOTICED(luck, Luck, Signed)
+TAMARIND_BOUNDED(workMeetingExtra, WorkMeetingExtra)
+TAMARIND_BOUNDED(workDealingExtra, WorkDealingExtra)
+TAMARIND_BOUNDED(workPresentationExtra, WorkPresentationExtra)
+TAMARIND_BOUNDED(workPracticeExtra, WorkPracticeExtra)
 
 int Player::workPosition() const {
     return Get<int>("workPosition");
 }
 void Player::SetWorkPosition(int value) {
     const int old = workPosition();
-    const int level = Bound(value, 0, PlayerContent::MaxPositionLevel());
+    const int level = Clamp(PlayerBounds::Of("workPosition"), value);
     if (level != old && Attached()) {
         // A level no position has (0, or a gap in the ladder) has no name to
         // announce; the change is stored without a notice.

@@ -5,11 +5,20 @@
 namespace Tamarind::Data {
 
 namespace {
+// A value computed from others on every read.
+template <auto Getter>
+Property ComputedProperty(std::string name) {
+    Property p = MakeProperty<Getter>(std::move(name));
+    p.source = Property::Source::Computed;
+    return p;
+}
+
 // A battle-time field, read and written without bounds.
 template <int Player::*Field>
 Property FieldProperty(std::string name) {
     Property p;
     p.name = std::move(name);
+    p.source = Property::Source::Field;
     p.read = [](Model& m) -> PropertyValue { return static_cast<Player&>(m).*Field; };
     p.write = [](Model& m, const PropertyValue& v) {
         static_cast<Player&>(m).*Field = detail::ValueAs<int>(v);
@@ -56,9 +65,10 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
             "officeLeaveFailureCount"),
         MakeProperty<&Player::lastIncidentId, &Player::SetLastIncidentId>("lastIncidentId"),
         MakeProperty<&Player::lastStoryId, &Player::SetLastStoryId>("lastStoryId"),
-        MakeProperty<&Player::dayOfWeek>("dayOfWeek"), MakeProperty<&Player::dayOfMonth>("dayOfMonth"),
-        MakeProperty<&Player::dayOfYear>("dayOfYear"), MakeProperty<&Player::week>("week"),
-        MakeProperty<&Player::month>("month"), MakeProperty<&Player::year>("year"),
+        ComputedProperty<&Player::dayOfWeek>("dayOfWeek"),
+        ComputedProperty<&Player::dayOfMonth>("dayOfMonth"),
+        ComputedProperty<&Player::dayOfYear>("dayOfYear"), ComputedProperty<&Player::week>("week"),
+        ComputedProperty<&Player::month>("month"), ComputedProperty<&Player::year>("year"),
         // money
         MakeProperty<&Player::cash, &Player::SetCash>("cash"),
         MakeProperty<&Player::salary, &Player::SetSalary>("salary"),
@@ -67,7 +77,7 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
         MakeProperty<&Player::transportation, &Player::SetTransportation>("transportation"),
         MakeProperty<&Player::household, &Player::SetHousehold>("household"),
         MakeProperty<&Player::utility, &Player::SetUtility>("utility"),
-        MakeProperty<&Player::dailySalary>("dailySalary"),
+        ComputedProperty<&Player::dailySalary>("dailySalary"),
         // energy
         MakeProperty<&Player::energy, &Player::SetEnergy>("energy"),
         MakeProperty<&Player::energyMax, &Player::SetEnergyMax>("energyMax"),
@@ -95,8 +105,8 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
         MakeProperty<&Player::speed, &Player::SetSpeed>("speed"),
         MakeProperty<&Player::mind, &Player::SetMind>("mind"),
         MakeProperty<&Player::luck, &Player::SetLuck>("luck"),
-        MakeProperty<&Player::moodDeducted>("moodDeducted"),
-        MakeProperty<&Player::workExperiencePercent>("workExperiencePercent"),
+        ComputedProperty<&Player::moodDeducted>("moodDeducted"),
+        ComputedProperty<&Player::workExperiencePercent>("workExperiencePercent"),
         // per-career rule amounts, stored without bounds
         MakeProperty<&Player::existenceOfficeAction, &Player::SetExistenceOfficeAction>(
             "existenceOfficeAction"),
@@ -160,27 +170,28 @@ const PropertyTable& Player::PropertyTableOfPlayer() {
         MakeProperty<&Player::healthRecoverExtra, &Player::SetHealthRecoverExtra>("healthRecoverExtra"),
         MakeProperty<&Player::battleExperiencePercentExtra, &Player::SetBattleExperiencePercentExtra>(
             "battleExperiencePercentExtra"),
-        MakeProperty<&Player::healthMax>("healthMax"), MakeProperty<&Player::healthLost>("healthLost"),
-        MakeProperty<&Player::manaMax>("manaMax"),
-        MakeProperty<&Player::attackWithoutMood>("attackWithoutMood"),
-        MakeProperty<&Player::attack>("attack"), MakeProperty<&Player::defense>("defense"),
-        MakeProperty<&Player::shield>("shield"), MakeProperty<&Player::dodge>("dodge"),
-        MakeProperty<&Player::hitrate>("hitrate"), MakeProperty<&Player::explode>("explode"),
-        MakeProperty<&Player::tackle>("tackle"), MakeProperty<&Player::attackCurrent>("attackCurrent"),
-        MakeProperty<&Player::defenseCurrent>("defenseCurrent"),
-        MakeProperty<&Player::shieldCurrent>("shieldCurrent"),
-        MakeProperty<&Player::dodgeCurrent>("dodgeCurrent"),
-        MakeProperty<&Player::hitrateCurrent>("hitrateCurrent"),
+        ComputedProperty<&Player::healthMax>("healthMax"),
+        ComputedProperty<&Player::healthLost>("healthLost"), ComputedProperty<&Player::manaMax>("manaMax"),
+        ComputedProperty<&Player::attackWithoutMood>("attackWithoutMood"),
+        ComputedProperty<&Player::attack>("attack"), ComputedProperty<&Player::defense>("defense"),
+        ComputedProperty<&Player::shield>("shield"), ComputedProperty<&Player::dodge>("dodge"),
+        ComputedProperty<&Player::hitrate>("hitrate"), ComputedProperty<&Player::explode>("explode"),
+        ComputedProperty<&Player::tackle>("tackle"),
+        ComputedProperty<&Player::attackCurrent>("attackCurrent"),
+        ComputedProperty<&Player::defenseCurrent>("defenseCurrent"),
+        ComputedProperty<&Player::shieldCurrent>("shieldCurrent"),
+        ComputedProperty<&Player::dodgeCurrent>("dodgeCurrent"),
+        ComputedProperty<&Player::hitrateCurrent>("hitrateCurrent"),
         MakeProperty<&Player::health, &Player::SetHealth>("health"),
         MakeProperty<&Player::mana, &Player::SetMana>("mana"),
         // possessions
-        MakeProperty<&Player::spellsLevelTotal>("spellsLevelTotal"),
+        ComputedProperty<&Player::spellsLevelTotal>("spellsLevelTotal"),
         MakeProperty<&Player::equipmentCapacity, &Player::SetEquipmentCapacity>("equipmentCapacity"),
-        MakeProperty<&Player::equipmentAmount>("equipmentAmount"),
-        MakeProperty<&Player::GetEquipmentCount>("GetEquipmentCount"),
-        MakeProperty<&Player::GetBookCount>("GetBookCount"),
-        MakeProperty<&Player::GetChallengeCount>("GetChallengeCount"),
-        MakeProperty<&Player::GetIncidentCount>("GetIncidentCount"),
+        ComputedProperty<&Player::equipmentAmount>("equipmentAmount"),
+        ComputedProperty<&Player::GetEquipmentCount>("GetEquipmentCount"),
+        ComputedProperty<&Player::GetBookCount>("GetBookCount"),
+        ComputedProperty<&Player::GetChallengeCount>("GetChallengeCount"),
+        ComputedProperty<&Player::GetIncidentCount>("GetIncidentCount"),
         // battle-time values
         FieldProperty<&Player::round>("round"), FieldProperty<&Player::lastCellAction>("lastCellAction"),
         FieldProperty<&Player::attackExtra>("attackExtra"),

@@ -23,9 +23,14 @@ double PropertyValueNumber(const PropertyValue& value);
 // One named property of a record type: a reader and an optional writer that
 // applies the property's bounds and side effects.
 struct Property {
+    // Where a read takes its value from: the record's key of the same name, a
+    // computation over other values on every read, or a field of the object
+    // outside the record. Only the first is ever stored.
+    enum class Source { Record, Computed, Field };
     std::string name;
     std::function<PropertyValue(Model&)> read;
     std::function<void(Model&, const PropertyValue&)> write;  // empty when read-only
+    Source source = Source::Record;
 };
 
 // A record type's static table of named properties, looked up by exact name.

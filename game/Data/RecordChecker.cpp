@@ -275,8 +275,12 @@ void RecordChecker::PlayerRecord(const NodePtr& record, bool npc) {
             Report(key, Quote(key) + " is no key of a player record");
             continue;
         }
-        if (AttributeBounds::IsDerived(key)) {
+        if (AttributeBounds::IsComputed(key)) {
             Report(key, Quote(key) + " is computed on every read; the stored value is never used");
+            continue;
+        }
+        if (AttributeBounds::IsBattleOnly(key)) {
+            Report(key, Quote(key) + " is held only during a battle; the stored value is never used");
             continue;
         }
         if (key == "isNPC" || key == "endless" || key == "completed") {

@@ -87,6 +87,8 @@ void PopupContestHelper::OnPurchase(const Data::Contest& contest, int level) {
         Journal(against + "：落敗");
         OnFinishContest();
     };
+    // The contest's line names the stage as well: the battle's own would repeat it.
+    game.starterJournalsBattle = true;
     p.SetLastAction(22);
     game.Action();
     game.GoBattle(contest.LevelNpc(level));

@@ -1,11 +1,16 @@
 // The career journal: days of play record their entries in order with the
-// day label, the journal survives save and load and stops at its bound, and
+// day label (incidents, battles fought through the real battle, contests, the
+// ending), the journal survives save and load and stops at its bound, and
 // saves without it (or with a broken one) load with an empty journal.
 #include <gtest/gtest.h>
 
 #include "engine/json/JsonNode.h"
+#include "engine/json/JsonParser.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "game/Controller/BattleController.h"
+#include "game/Controller/GameBattleHost.h"
 #include "game/Data/CareerJournal.h"
+#include "game/Data/IncidentCollection.h"
 #include "game/Helper/PopupBookHelper.h"
 #include "game/Helper/PopupChallengeHelper.h"
 #include "game/Helper/PopupContestHelper.h"
@@ -74,6 +79,133 @@ TEST_F(JournalTest, DaysOfPlayRecordTheirEntriesInOrderAndTheyComeBackFromTheSav
     EXPECT_EQ(Text("Popup/Window/Status/Journal/Entries/List/0/Text"), "挑戰「空」");
     EXPECT_EQ(Text("Popup/Window/Status/Journal/Entries/List/3/Text"), "拳勁提升了！");
     Shot("journal");
+}
+
+// Battles run as in the game: the battle host wraps the starter's callbacks,
+// and the battle runs on the stepped clock with the player's moves by hand or
+// by the AI.
+class JournalBattleTest : public JournalTest {
+protected:
+    void SetUp() override {
+        JournalTest::SetUp();
+        host = std::make_unique<Tamarind::Controller::GameBattleHost>(*controller);
+        battle = std::make_unique<Tamarind::Controller::BattleController>(host.get());
+        battle->fastForward = true;
+        controller->startBattle = [this](const Player& opponent, bool isPVP, bool isGuest,
+                                         std::shared_ptr<Player> self) {
+            Tamarind::Controller::GameBattleHost::StartBattle(*controller, *battle, opponent, isPVP, isGuest,
+                                                              std::move(self));
+        };
+    }
+    void TearDown() override {
+        battle.reset();
+        JournalTest::TearDown();
+    }
+    // Explores the district and takes the drawn story's first option, a battle.
+    void Fight(const std::string& districtId) {
+        controller->GoField();
+        WaitFor(Waiting::Action);
+        controller->field().OnDistrictSelected(*GameController::districts->GetById(districtId));
+        controller->field().OnExploreClick();
+        WaitFor(Waiting::Trigger);
+        controller->trigger().OnClick();
+        WaitFor(Waiting::Option);
+        controller->incidentPopup().OnOptionSelected(controller->incidentPopup().options.at(0), 0);
+    }
+    // Plays on until the next day waits for its action.
+    void NextDay() {
+        const int day = player->day();
+        ASSERT_TRUE(runtime->FastForwardUntil([&] { return player->day() > day; }, 3600)) << "day " << day;
+        WaitFor(Waiting::Action);
+    }
+    std::unique_ptr<Tamarind::Controller::GameBattleHost> host;
+    std::unique_ptr<Tamarind::Controller::BattleController> battle;
+};
+
+TEST_F(JournalBattleTest, IncidentsBattlesAContestAndTheEndingAreKeptOnceEachInOrderThroughASave) {
+    // Only the two fights can be drawn: a street fight in d01, a rooftop duel in d02.
+    GameController::stories = std::make_shared<Tamarind::Data::IncidentCollection>(
+        engine::json::Parse("[" + GameController::stories->GetById("f01")->ToString() + "," +
+                            GameController::stories->GetById("f03")->ToString() + "]"));
+    Begin(3, [](Player& p) {
+        p.SetDaysForceHome(1);  // a Friday at home, free for the field
+        p.SetCash(5000);
+        p.SetExposure(200);
+        p.SetWorkExistence(0);
+        p.Set("contests.ct1.id", "ct1");
+    });
+    std::vector<std::string> days;
+
+    // Friday: the street fight, won by the AI's moves; its result follows the battle.
+    days.push_back(GameController::GetDayLabel(*player));
+    battle->autoPlaySelf = true;
+    Fight("d01");
+    WaitFor(Waiting::Result);
+    controller->incidentPopup().OnResultConfirmed();
+    NextDay();
+
+    // Saturday: the rooftop duel, given up; a lost type 2 battle has its result too.
+    days.push_back(GameController::GetDayLabel(*player));
+    battle->autoPlaySelf = false;
+    Fight("d02");
+    ASSERT_TRUE(runtime->FastForwardUntil([&] { return battle->AwaitingLocalMove(); }, 600));
+    battle->QuitBattle();
+    battle->QuitBattle();
+    battle->EndGameButton();  // on the defeat panel
+    WaitFor(Waiting::Result);
+    controller->incidentPopup().OnResultConfirmed();
+    NextDay();
+
+    // Sunday: a contest, won.
+    days.push_back(GameController::GetDayLabel(*player));
+    battle->autoPlaySelf = true;
+    controller->GoField();
+    WaitFor(Waiting::Action);
+    Open([&] { controller->OpenContest(); }, "Popup/Window/Contest");
+    popups->contest().OnPurchase(*GameController::contests->GetById("ct1"), 0);
+    NextDay();
+    ASSERT_EQ(player->Get<int>("contests.ct1.level"), 1) << "the contest was won";
+
+    // Monday: an office incident and the option chosen.
+    days.push_back(GameController::GetDayLabel(*player));
+    player->SetWorkExistence(95);  // + 10 makes an incident certain
+    controller->OfficeHea();
+    WaitFor(Waiting::Trigger);
+    controller->trigger().OnClick();
+    WaitFor(Waiting::Option);
+    auto& popup = controller->incidentPopup();
+    const std::string incident = popup.incident->name() + "：" + popup.options.front().description();
+    popup.OnOptionSelected(popup.options.front(), 0);
+    WaitFor(Waiting::Result);
+    popup.OnResultConfirmed();
+    NextDay();
+
+    // Tuesday: rich by the end of the day.
+    days.push_back(GameController::GetDayLabel(*player));
+    player->SetWorkExistence(0);
+    player->SetCash(2000000);
+    controller->OfficeHea();
+    ASSERT_TRUE(runtime->FastForwardUntil([&] { return !controller->reachedEnding.empty(); }, 60));
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {days[0], "擊敗 古惑仔"},
+        {days[0], "街頭挑戰：應戰"},
+        {days[1], "不敵 古惑仔"},
+        {days[1], "天台決鬥：赴約"},
+        {days[2], "比賽「擂台」對古惑仔：勝出"},
+        {days[2], "交通費 450.0"},
+        {days[3], incident},
+        {days[4], "結局：富翁"},
+    };
+    auto entries = [](Player of) {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const auto& entry : CareerJournal(of).Entries())
+            all.emplace_back(entry.Get<std::string>("day"), entry.Get<std::string>("text"));
+        return all;
+    };
+    EXPECT_EQ(entries(*player), expected);
+    // The ending saves at once, into the endless slot.
+    EXPECT_EQ(entries(Player::FromSlot(player->saveIndex(), true)), expected);
 }
 
 TEST_F(JournalTest, TheJournalKeepsTheNewestEntriesUpToItsBound) {

@@ -2,8 +2,8 @@
 # Writes the screenshots of docs/screens/ (see docs/screens/README.md) headless:
 #   bash scripts/automation/screens.sh [BUILD_DIR] [OUT_DIR] [--scripts-only]
 # BUILD_DIR defaults to build/default, OUT_DIR to the source tree (pictures go to
-# OUT_DIR/docs/screens). --scripts-only leaves out the battle and ad panel pictures,
-# which come from their screen tests.
+# OUT_DIR/docs/screens and OUT_DIR/docs/week). --scripts-only leaves out the ad panel's
+# picture, which comes from its screen test.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$src/build/default}" && pwd)
@@ -22,12 +22,8 @@ play() {  # play NAME DATA_DIR SCRIPT
         { tail -5 "$data/$1.err" >&2; exit 1; }
 }
 
-# The battle screen's seeded battle and the desktop ad panel come from their screen tests; the
-# game's own scripts below then draw every other screen and popup with the built-in content.
+# The desktop ad panel comes from its screen test (the game's own ads need a provider).
 if [ "$only_scripts" != "--scripts-only" ]; then
-    echo "[battle] a seeded battle on the battle screen"
-    TAMARIND_SCREENSHOT_DIR="$out/docs/screens" "$build/tests/test_battle_screen" >"$data/battle.log" 2>&1 ||
-        { tail -20 "$data/battle.log" >&2; exit 1; }
     echo "[ad] the desktop ad panel"
     TAMARIND_POPUP_SCREENSHOTS="$out/docs/screens/popups" "$build/tests/test_popup_ads" >"$data/ads.log" 2>&1 ||
         { tail -20 "$data/ads.log" >&2; exit 1; }
@@ -38,5 +34,8 @@ play screens "$data/samples" "$src/scripts/automation/screens.txt"
 # The last day of a career at day 1800: the ending and the finale.
 "$store" "$data/fighter" --content "$src/content" --fighter 1 >"$data/store.log" 2>&1 || { cat "$data/store.log" >&2; exit 1; }
 play ending "$data/fighter" "$src/scripts/automation/ending.txt"
+# A week of a new career (docs/week/), whose battle gives the battle pictures.
+mkdir -p "$out/docs/week"
+play week "$data/week" "$src/docs/week/week.txt"
 
 echo "$(find docs/screens -name '*.png' | wc -l) pictures in $out/docs/screens"

@@ -14,13 +14,16 @@
 
 #include "engine/audio/Audio.h"
 
+namespace engine {
+class Runtime;
+}  // namespace engine
+
 typedef struct _Mix_Music Mix_Music;
 struct Mix_Chunk;
 
 namespace engine {
 
 class PreferenceStore;
-class Runtime;
 
 // Sound through SDL2_mixer. A clip is the file <folder>/<clip>.ogg or .wav
 // in the first sound folder that has it, loaded on first use and kept. A cue

@@ -34,8 +34,8 @@ EDITS = {
         ("Game/Locations/Field/MapBack/Sea", {"color": CLEAR}),
         ("Game/Locations/Field/Map", {"position": [88, 420], "size": [720, 760], "scale": 0.8}),
         ("Game/Locations/Battle", {"image": "bg_battle", "color": WHITE}),
-        # Status icons: the symbol clear of its caption.
-        *[(f"Game/{group}/{key}/Image", {"size": [72, 72], "position": [19, 6]})
+        # Status icons: the symbol clear of its caption, also while it is shown 1.2 times larger.
+        *[(f"Game/{group}/{key}/Image", {"size": [72, 72], "position": [19, 0]})
           for group, keys in (("WorkStatus", ("workPerformance", "workExperience", "workRelation")),
                               ("PersonalStatus", ("mood", "fitness", "workExistence")))
           for key in keys],

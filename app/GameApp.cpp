@@ -181,7 +181,10 @@ int GameApp::Run() {
         engine::Log::Error("{}", error);
         return 2;
     }
-    if (!options_.headless) engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
+    if (!options_.headless)
+        engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
+    else if (engine::MixerAudio::PacedSoundRequested())
+        engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current(), runtime_.get());
     view_->stage().onButtonSound.Connect(
         [](const std::string& cue) { engine::Audio::Current().PlaySound(cue); });
     StartUp();

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -53,16 +55,30 @@ std::shared_ptr<MixerAudio> MixerAudio::Open(const Settings& settings, std::stri
     return audio;
 }
 
-void MixerAudio::InstallDefault(const PreferenceStore* prefs) {
+void MixerAudio::InstallDefault(const PreferenceStore* prefs, Runtime* pacer) {
     std::string error;
-    auto audio = Open(Settings{}, error);
+    Settings settings;
+    settings.paced = pacer != nullptr;
+    auto audio = Open(settings, error);
     if (!audio) {
         Log::Info("No sound: {}", error);
         return;
     }
+    if (pacer) {
+        Log::Info("Sound paced by the game clock");
+        std::weak_ptr<MixerAudio> weak = audio;
+        pacer->OnFrame(audio.get(), [weak, pacer](double) {
+            if (auto output = weak.lock()) output->PaceTo(pacer->Now());
+        });
+    }
     if (prefs && prefs->HasKey("musicVol")) audio->SetMusicVolume(prefs->GetFloat("musicVol", 1.0f));
     if (prefs && prefs->HasKey("soundVol")) audio->SetSoundVolume(prefs->GetFloat("soundVol", 1.0f));
     SetCurrent(std::move(audio));
+}
+
+bool MixerAudio::PacedSoundRequested() {
+    const char* value = std::getenv("TAMARIND_PACED_SOUND");
+    return value && std::string_view(value) == "1";
 }
 
 // Role names ("confirm", "back") for cues, from the "aliases" of cues.json in the sound folders.

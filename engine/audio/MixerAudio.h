@@ -14,6 +14,10 @@
 
 #include "engine/audio/Audio.h"
 
+namespace engine {
+class Runtime;
+}  // namespace engine
+
 typedef struct _Mix_Music Mix_Music;
 struct Mix_Chunk;
 
@@ -39,8 +43,12 @@ public:
     // The installed game's assets/sounds, then the clips rendered by this build.
     static std::vector<std::filesystem::path> DefaultFolders();
     // Opens the default output with the stored "musicVol" and "soundVol" and
-    // makes it current; logs and stays silent when there is no device.
-    static void InstallDefault(const PreferenceStore* prefs);
+    // makes it current; logs and stays silent when there is no device. With a
+    // `pacer` the output is paced by that runtime's clock, each frame.
+    static void InstallDefault(const PreferenceStore* prefs, Runtime* pacer = nullptr);
+    // TAMARIND_PACED_SOUND=1: a headless run opens the output paced by the game
+    // clock, so SDL's disk driver records a scripted run in game time.
+    static bool PacedSoundRequested();
 
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;

@@ -95,8 +95,10 @@ std::string Read(const std::vector<std::string>& w, Script::Command& c) {
             c.verb = Script::Verb::DumpTree, c.path = n == 2 ? w[2] : "";
         } else if (n >= 1 && w[1] == "record" && n == 2) {
             c.verb = Script::Verb::DumpRecord, c.path = w[2];
+        } else if (n == 1 && w[1] == "time") {
+            c.verb = Script::Verb::DumpTime;
         } else {
-            return "usage: dump node PATH | dump tree [PATH] | dump record NAME";
+            return "usage: dump node PATH | dump tree [PATH] | dump record NAME | dump time";
         }
     } else if (verb == "screenshot") {
         if (n != 1) return "usage: screenshot FILE";

@@ -25,6 +25,7 @@ public:
         DumpNode,     // dump node PATH
         DumpTree,     // dump tree [PATH]
         DumpRecord,   // dump record NAME
+        DumpTime,     // dump time
         Screenshot,   // screenshot FILE
     };
 

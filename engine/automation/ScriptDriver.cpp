@@ -7,6 +7,7 @@
 
 #include "engine/json/JsonNode.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Stage.h"
 
@@ -177,6 +178,10 @@ bool ScriptDriver::Run(const Script::Command& command) {
                   << std::flush;
             return true;
         }
+        case Verb::DumpTime:
+            // The runtime's clock, which sound output and timed calls follow.
+            Out() << fmt::format("{{\"time\":{:.4f}}}\n", engine::Runtime::Current().Now()) << std::flush;
+            return true;
         case Verb::Screenshot: {
             if (!hooks_.screenshot) return Fail(command, "screenshots are not available");
             if (!hooks_.screenshot(command.path, problem)) return Fail(command, problem);

@@ -61,12 +61,15 @@ void FieldHelper::Refresh() {
         button.size = {kDistrictButton, kDistrictButton};
         button.pivot = {0.5f, 0.5f};
         button.position = {static_cast<float>(district.x()), static_cast<float>(district.y())};
-        button.color = engine::ui::Color{0.2f, 0.36f, 0.52f, 1};
-        // The map picture over the plain button: a district still shows before its art exists.
+        // No fill of its own: the district icons are round, a square behind them shows on the map.
         auto& image = button.Add<engine::ui::Sprite>("Image");
         image.stretch = true;
         image.image = district.spriteName();
-        if (entry.grey) button.tint = engine::ui::Color{0.4f, 0.4f, 0.4f, 1};
+        if (entry.grey) {
+            // A node's tint only colours its own drawing, so the picture is greyed as well.
+            button.tint = engine::ui::Color{0.4f, 0.4f, 0.4f, 1};
+            image.tint = button.tint;
+        }
         auto& caption = button.Add<engine::ui::Label>("Caption");
         caption.stretch = true;
         caption.fontSize = 24;

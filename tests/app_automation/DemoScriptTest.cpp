@@ -93,7 +93,7 @@ TEST(DemoScript, ScriptsWithMistakesDoNotRunAndEveryMistakeIsListed) {
                   "demo.txt:3: unknown command \"jump\"",
                   "demo.txt:4: a quote is not closed",
                   "demo.txt:5: the time limit must be seconds (a number from 0 to 86400), not \"later\"",
-                  "demo.txt:6: usage: dump node PATH | dump tree [PATH] | dump record NAME",
+                  "demo.txt:6: usage: dump node PATH | dump tree [PATH] | dump record NAME | dump time",
               }));
 }
 

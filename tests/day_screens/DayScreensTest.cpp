@@ -120,6 +120,15 @@ TEST_F(DayScreensTest, HomeAndTheFieldMap) {
     EXPECT_EQ(game->FindAs<engine::ui::Label>("Locations/Field/Info/Percent") ? 1 : 0, 0);
     EXPECT_EQ(game->FindAs<engine::ui::Label>("Locations/Field/Info/Progress/Percent")->text(), "66%");
     EXPECT_TRUE(game->Find("Locations/Field/Info/Explore")->VisibleInHierarchy());
+    // The buttons draw no square of their own behind the round district pictures; a district
+    // above the player's exposure is greyed on its picture, where the grey can be seen.
+    for (const char* id : {"d01", "d02"}) {
+        auto* button = game->FindAs<engine::ui::Button>(std::string("Locations/Field/Map/") + id);
+        ASSERT_TRUE(button) << id;
+        EXPECT_EQ(button->color.a, 0) << id;
+        const bool locked = std::string(id) == "d02";  // needs exposure 100, the player has 60
+        EXPECT_EQ(button->Find("Image")->tint.r, locked ? 0.4f : 1.0f) << id;
+    }
     Shot("field");
 }
 

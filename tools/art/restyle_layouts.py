@@ -27,15 +27,15 @@ EDITS = {
         ("Game/Locations/Home/Room", {"color": CLEAR}),
         ("Game/Locations/Home/Room/Caption", {"color": CLEAR}),
         ("Game/Locations/Field", {"image": "bg_field", "color": WHITE}),
-        # The districts' x, y span 120-620 by 200-640: the map is drawn in those units and shown
-        # at 0.8 so every district fits between the field buttons and the info panel.
-        ("Game/Locations/Field/MapBack", {"image": "map_hk", "color": WHITE, "position": [72, 282],
+        # The districts' grid spans x 68-612 by y 70-390 (buttons 120 wide): shown at 0.8 from
+        # (88, 420) it sits centred below the field buttons and above the info panel.
+        ("Game/Locations/Field/MapBack", {"image": "map_hk", "color": WHITE, "position": [88, 420],
                                           "size": [720, 760], "scale": 0.8}),
         ("Game/Locations/Field/MapBack/Sea", {"color": CLEAR}),
-        ("Game/Locations/Field/Map", {"position": [72, 282], "size": [720, 760], "scale": 0.8}),
+        ("Game/Locations/Field/Map", {"position": [88, 420], "size": [720, 760], "scale": 0.8}),
         ("Game/Locations/Battle", {"image": "bg_battle", "color": WHITE}),
-        # Status icons: the symbol clear of its caption.
-        *[(f"Game/{group}/{key}/Image", {"size": [72, 72], "position": [19, 6]})
+        # Status icons: the symbol clear of its caption, also while it is shown 1.2 times larger.
+        *[(f"Game/{group}/{key}/Image", {"size": [72, 72], "position": [19, 0]})
           for group, keys in (("WorkStatus", ("workPerformance", "workExperience", "workRelation")),
                               ("PersonalStatus", ("mood", "fitness", "workExistence")))
           for key in keys],

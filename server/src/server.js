@@ -7,6 +7,7 @@ const { IdentityVerifier } = require('./identity');
 const { DevIdentityProvider, loadDevSecret } = require('./identity/devProvider');
 const { Sessions } = require('./sessions');
 const { createApp } = require('./http/app');
+const { FormWorkers } = require('./http/formWorkers');
 const { attachPvp } = require('./pvp');
 const { MemoryQueue, RedisQueue } = require('./pvp/queue');
 const { systemClock } = require('./clock');
@@ -42,7 +43,9 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
     }
     const sessions = new Sessions(store, clock, settings.sessionTtl);
 
-    const app = createApp({ store, sessions, identity, devProvider, clock, log, settings });
+    const formWorkers = settings.uploadWorkers > 0 ? new FormWorkers(settings.uploadWorkers, log) : null;
+    if (formWorkers) closers.push(() => formWorkers.close());
+    const app = createApp({ store, sessions, identity, devProvider, clock, log, settings, formWorkers });
     const httpServer = http.createServer(app);
     httpServer.requestTimeout = 30000;
     httpServer.headersTimeout = 10000;

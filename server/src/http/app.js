@@ -2,7 +2,8 @@
 const crypto = require('node:crypto');
 const express = require('express');
 const { rateLimit } = require('express-rate-limit');
-const { readForm, HttpError } = require('./form');
+const { readForm, checkHeaders, readBody, HttpError } = require('./form');
+const { readSaveForm } = require('./saveForm');
 const { DATASET_NAME } = require('../content');
 const { checkProfileName } = require('../names');
 const { inspectSave, SaveError, MAX_SAVE_INDEX } = require('../saves');
@@ -41,7 +42,7 @@ function send(res, status, type, body) {
 }
 const json = (res, value, status = 200) => send(res, status, 'application/json; charset=utf-8', JSON.stringify(value));
 
-function createApp({ store, sessions, identity, devProvider, clock, log, settings }) {
+function createApp({ store, sessions, identity, devProvider, clock, log, settings, formWorkers = null }) {
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);
@@ -174,14 +175,22 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     json(res, { status: 'ok', profile: { _id: profile.id, name: profile.name, deviceIds: profile.deviceIds } });
   });
 
-  post('/players', async (body, req, res) => {
+  // The body is decoded and the save checked on a form worker when there are any; what that
+  // found is told only after the fields and the session are checked, as on every route.
+  const saveFormOptions = { maxFields: formLimits.maxFields, saveField: 'json', maxSaveBytes: settings.maxSaveBytes };
+  app.post('/players', route(async (req, res) => {
+    checkHeaders(req);
+    const raw = await readBody(req, formLimits.maxBytes);
+    const { fields: body, checked } = formWorkers ? await formWorkers.read(raw, saveFormOptions) : readSaveForm(raw, saveFormOptions);
     const deviceId = deviceIdField(body);
     const profileId = profileIdField(body);
     const text = field(body, 'json', { required: false, max: Number.MAX_SAFE_INTEGER });
     await requireSession(body, { profileId, deviceId });
-    let save;
+    if (checked && checked.error) throw new HttpError(checked.error.status, checked.error.message);
+    let save = checked && checked.save;
     try {
-      save = inspectSave(text, settings.maxSaveBytes);
+      // The save field was absent: checked here, as an empty save.
+      if (!save) save = inspectSave(text, settings.maxSaveBytes);
     } catch (e) {
       if (e instanceof SaveError) throw new HttpError(e.status, e.message);
       throw e;
@@ -197,7 +206,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       throw new HttpError(413, `the profile's saves and their previous copies would take ${stored.bytes} bytes, more than the ${settings.maxProfileSaveBytes} allowed`);
     }
     json(res, { device_id: deviceId, saveIndex: save.saveIndex, endless: save.endless });
-  });
+  }));
 
   post('/playerList', async (body, req, res) => {
     const profileId = profileIdField(body);

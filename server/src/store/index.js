@@ -7,6 +7,25 @@ const BASE_CONTENT_VERSION = 20;
 
 class ConflictError extends Error {}
 
+const PUT_SAVE = `INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body, body_bytes, previous_bytes)
+  VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, 0)
+  ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
+    previous_body = saves.body, previous_bytes = saves.body_bytes, body = excluded.body, body_bytes = excluded.body_bytes,
+    play_time = excluded.play_time, device_id = excluded.device_id, updated_at = excluded.updated_at`;
+const putSaveParams = ({ profileId, saveIndex, endless, body, bytes = Buffer.byteLength(body), playTime, deviceId, now }) => (
+  [profileId, saveIndex, endless ? 1 : 0, body, playTime, deviceId, now, bytes]);
+
+// Whether a save of `bytes` would take a profile past its limits, from the counts of what it
+// holds (n, total, here, dropped); the slot's old save becomes its previous copy, its old
+// previous copy goes. { refused: 'count' | 'bytes', ... } or null.
+function refusal(row, bytes, { maxSaves, maxBytes }) {
+  const count = Number(row.n);
+  if (Number(row.here) === 0 && count >= maxSaves) return { refused: 'count', count };
+  const total = Number(row.total || 0) - Number(row.dropped || 0) + bytes;
+  if (total > maxBytes) return { refused: 'bytes', bytes: total };
+  return null;
+}
+
 // Everything the server keeps, behind one interface; SQLite or PostgreSQL underneath.
 // All statements are parameterised.
 class Store {
@@ -218,36 +237,28 @@ class Store {
 
   // ---- saves ----
 
-  async putSave({ profileId, saveIndex, endless, body, bytes = Buffer.byteLength(body), playTime, deviceId, now }, tx = this.driver) {
-    await tx.run(
-      `INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body, body_bytes, previous_bytes)
-       VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, 0)
-       ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
-         previous_body = saves.body, previous_bytes = saves.body_bytes, body = excluded.body, body_bytes = excluded.body_bytes,
-         play_time = excluded.play_time, device_id = excluded.device_id, updated_at = excluded.updated_at`,
-      [profileId, saveIndex, endless ? 1 : 0, body, playTime, deviceId, now, bytes],
-    );
+  async putSave(save, tx = this.driver) {
+    await tx.run(PUT_SAVE, putSaveParams(save));
   }
 
   // Stores an upload unless it would take the profile past its limits: a new slot past
   // maxSaves, or more than maxBytes of saves and previous copies (the slot's old save becomes
   // its previous copy, its old previous copy goes). Returns { refused: 'count' | 'bytes' | null }.
-  async putSaveWithin(save, { maxSaves, maxBytes }) {
-    if (this.dialect === 'pg') return this.putSaveWithinOneStatement(save, { maxSaves, maxBytes });
-    return this.driver.transaction(async (tx) => {
-      const row = await tx.get(
+  async putSaveWithin(save, limits) {
+    if (this.dialect === 'pg') return this.putSaveWithinOneStatement(save, limits);
+    // Uploads arriving together share one commit; each checks the limits after the ones before it.
+    return this.driver.together((tx) => {
+      const e = save.endless ? 1 : 0;
+      const row = tx.get(
         `SELECT COUNT(*) AS n, SUM(body_bytes + previous_bytes) AS total,
                 SUM(CASE WHEN save_index = ? AND endless = ? THEN 1 ELSE 0 END) AS here,
                 SUM(CASE WHEN save_index = ? AND endless = ? THEN previous_bytes ELSE 0 END) AS dropped
            FROM saves WHERE profile_id = ?`,
-        [save.saveIndex, save.endless ? 1 : 0, save.saveIndex, save.endless ? 1 : 0, save.profileId],
+        [save.saveIndex, e, save.saveIndex, e, save.profileId],
       );
-      const count = Number(row.n);
-      const exists = Number(row.here) > 0;
-      if (!exists && count >= maxSaves) return { refused: 'count', count };
-      const bytes = Number(row.total || 0) - Number(row.dropped || 0) + save.bytes;
-      if (bytes > maxBytes) return { refused: 'bytes', bytes };
-      await this.putSave(save, tx);
+      const refused = refusal(row, save.bytes, limits);
+      if (refused) return refused;
+      tx.run(PUT_SAVE, putSaveParams(save));
       return { refused: null };
     });
   }
@@ -274,9 +285,7 @@ class Store {
       [saveIndex, e, saveIndex, e, profileId, profileId, saveIndex, e, body, playTime, deviceId, now, bytes, maxSaves, bytes, maxBytes],
     );
     if (Number(row.done) > 0) return { refused: null };
-    const count = Number(row.n);
-    if (Number(row.here) === 0 && count >= maxSaves) return { refused: 'count', count };
-    return { refused: 'bytes', bytes: Number(row.total) - Number(row.dropped) + bytes };
+    return refusal(row, bytes, { maxSaves, maxBytes }) || { refused: 'bytes', bytes: Number(row.total) - Number(row.dropped) + bytes };
   }
 
   async slotTimes(profileId) {

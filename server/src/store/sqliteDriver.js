@@ -5,16 +5,24 @@ const Database = require('better-sqlite3');
 
 // better-sqlite3 is synchronous; a transaction spans awaits, so every other statement waits
 // until the open transaction ends instead of slipping into it.
+//
+// Writes queued with together() in one event-loop turn share one transaction and so one
+// commit (one WAL sync under synchronous=FULL); each is answered only after that commit.
 class SqliteDriver {
   constructor(file) {
     fs.mkdirSync(path.dirname(file), { recursive: true, mode: 0o700 });
     this.dialect = 'sqlite';
     this.db = new Database(file);
     this.db.pragma('journal_mode = WAL');
+    // Every commit syncs the WAL, so an answered upload survives a power loss as well as a
+    // killed process; uploads committed together share the sync.
+    this.db.pragma('synchronous = FULL');
     this.db.pragma('busy_timeout = 5000');
     this.db.pragma('foreign_keys = ON');
     this.statements = new Map();
     this.busy = null;
+    this.queued = [];
+    this.flushing = null;
   }
 
   stmt(sql) {
@@ -77,12 +85,57 @@ class SqliteDriver {
     }
   }
 
+  // Runs work(tx) (synchronous: tx.get/all/run return their rows) in a transaction shared with
+  // the other work queued in this event-loop turn. A throwing work is undone alone (its
+  // savepoint) and rejects; the others still commit. Resolves with work's result once committed.
+  together(work) {
+    return new Promise((resolve, reject) => {
+      this.queued.push({ work, resolve, reject });
+      if (!this.flushing) this.flushing = new Promise((r) => setImmediate(r)).then(() => this.flushQueued());
+    });
+  }
+
+  async flushQueued() {
+    while (this.busy) await this.busy;
+    const batch = this.queued;
+    this.queued = [];
+    this.flushing = null;
+    const tx = {
+      dialect: this.dialect,
+      all: (sql, params = []) => this.exec(sql, params, 'all'),
+      get: (sql, params = []) => this.exec(sql, params, 'get'),
+      run: (sql, params = []) => this.exec(sql, params, 'run'),
+    };
+    const done = [];
+    try {
+      this.db.exec('BEGIN IMMEDIATE');
+      for (const item of batch) {
+        this.db.exec('SAVEPOINT one');
+        try {
+          const result = item.work(tx);
+          this.db.exec('RELEASE one');
+          done.push([item, result]);
+        } catch (e) {
+          this.db.exec('ROLLBACK TO one');
+          this.db.exec('RELEASE one');
+          item.reject(e);
+        }
+      }
+      this.db.exec('COMMIT');
+    } catch (e) {
+      if (this.db.inTransaction) this.db.exec('ROLLBACK');
+      for (const item of batch) item.reject(e);
+      return;
+    }
+    for (const [item, result] of done) item.resolve(result);
+  }
+
   isUniqueViolation(e) {
     return e && typeof e.code === 'string' && e.code.startsWith('SQLITE_CONSTRAINT');
   }
 
   async close() {
-    while (this.busy) await this.busy;
+    while (this.busy || this.flushing) await (this.busy || this.flushing);
     this.db.close();
   }
 }

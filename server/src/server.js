@@ -27,7 +27,7 @@ async function connectRedis(url, log) {
 
 // Builds the whole server; start() listens, close() lets go of everything it holds.
 async function createServer(settings, { clock = systemClock, log = createLogger(settings.logLevel) } = {}) {
-  const store = await openStore(settings);
+  const store = await openStore(settings, log);
   const closers = [() => store.close()];
   try {
     await seedContentIfEmpty(store, settings.contentDir, clock, log);

@@ -12,6 +12,7 @@ const SETTINGS = {
   dataDir: { def: path.join(SERVER_ROOT, 'data'), kind: 'path', help: 'folder of the SQLite store and the generated identity secret' },
   contentDir: { def: path.join(REPO_ROOT, 'content', 'Data'), kind: 'path', help: 'folder of the datasets (*.json) that publish reads' },
   databaseUrl: { def: '', kind: 'string', secret: true, help: 'postgres://... URL; empty = SQLite in the data folder' },
+  sqliteSynchronous: { def: 'normal', kind: 'enum', values: ['normal', 'full'], help: 'SQLite: normal = an answered write survives a killed process, full = also a power loss (a disk sync per commit)' },
   redisUrl: { def: '', kind: 'string', secret: true, help: 'redis://... URL; set it to pair and relay PvP across processes' },
   redisPrefix: { def: 'tamarind', kind: 'string', help: 'prefix of every Redis key and channel' },
   devLogin: { def: 'auto', kind: 'enum', values: ['auto', 'on', 'off'], help: 'development identity provider: auto = on only when listening on loopback' },

@@ -383,14 +383,14 @@ class Store {
   }
 }
 
-async function openStore(settings) {
+async function openStore(settings, log = { error() {} }) {
   let driver;
   if (settings.databaseUrl) {
     const { PgDriver } = require('./pgDriver');
     driver = new PgDriver(settings.databaseUrl);
   } else {
     const { SqliteDriver } = require('./sqliteDriver');
-    driver = new SqliteDriver(path.join(settings.dataDir, 'tamarind.sqlite'));
+    driver = new SqliteDriver(path.join(settings.dataDir, 'tamarind.sqlite'), { synchronous: settings.sqliteSynchronous, onError: (m) => log.error('store', m) });
   }
   const store = new Store(driver);
   try {

@@ -1,7 +1,10 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
+const { Worker } = require('node:worker_threads');
 const Database = require('better-sqlite3');
+
+const CHECKPOINT_INTERVAL_MS = 1000;
 
 // better-sqlite3 is synchronous; a transaction spans awaits, so every other statement waits
 // until the open transaction ends instead of slipping into it.
@@ -9,14 +12,30 @@ const Database = require('better-sqlite3');
 // Writes queued with together() in one event-loop turn share one transaction and so one
 // commit (one WAL sync under synchronous=FULL); each is answered only after that commit.
 class SqliteDriver {
-  constructor(file) {
+  // synchronous 'full': every commit syncs the log (survives a power loss). 'normal': commits
+  // reach the operating system, not the disk (survive a killed process; a power loss may undo
+  // the last second of them, never corrupting the store), and a thread of their own copies
+  // the log into the database each second.
+  constructor(file, { synchronous = 'full', onError = () => {} } = {}) {
     fs.mkdirSync(path.dirname(file), { recursive: true, mode: 0o700 });
     this.dialect = 'sqlite';
     this.db = new Database(file);
     this.db.pragma('journal_mode = WAL');
-    // Every commit syncs the WAL, so an answered upload survives a power loss as well as a
-    // killed process; uploads committed together share the sync.
-    this.db.pragma('synchronous = FULL');
+    this.checkpointer = null;
+    if (synchronous === 'normal') {
+      this.db.pragma('synchronous = NORMAL');
+      this.db.pragma('wal_autocheckpoint = 0');
+      this.checkpointer = new Worker(path.join(__dirname, 'checkpointWorker.js'), { workerData: { file, intervalMs: CHECKPOINT_INTERVAL_MS } });
+      this.checkpointer.on('message', (m) => onError(`checkpoint: ${m.error}`));
+      this.checkpointer.on('error', (e) => onError(`checkpoint thread: ${e.message}`));
+      // Without the thread the connection checkpoints for itself again, so the log cannot grow for ever.
+      this.checkpointer.on('exit', () => {
+        if (this.db.open && !this.closing) this.db.pragma('wal_autocheckpoint = 1000');
+      });
+      this.checkpointer.unref();
+    } else {
+      this.db.pragma('synchronous = FULL');
+    }
     this.db.pragma('busy_timeout = 5000');
     this.db.pragma('foreign_keys = ON');
     this.statements = new Map();
@@ -136,6 +155,14 @@ class SqliteDriver {
 
   async close() {
     while (this.busy || this.flushing) await (this.busy || this.flushing);
+    this.closing = true;
+    if (this.checkpointer) {
+      const stopped = new Promise((r) => this.checkpointer.once('exit', r));
+      // Held open until the thread has closed its connection (it is unref'd while it runs).
+      this.checkpointer.ref();
+      this.checkpointer.postMessage('close');
+      await stopped;
+    }
     this.db.close();
   }
 }

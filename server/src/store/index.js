@@ -50,9 +50,22 @@ class Store {
         for (const stmt of steps[v]) await tx.run(stmt);
       }
       for (const stmt of laterIndexes()) await tx.run(stmt);
+      if (tx.dialect === 'pg') await this.compressSavesWithLz4(tx);
       if (!row) await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['schema_version', String(SCHEMA_VERSION)]);
       else if (found < SCHEMA_VERSION) await tx.run('UPDATE meta SET value = ? WHERE key = ?', [String(SCHEMA_VERSION), 'schema_version']);
     });
+  }
+
+  // PostgreSQL compresses the large save texts it stores with pglz unless told otherwise; lz4
+  // takes about half its time per upload. Only new texts are written with it; all read back alike.
+  async compressSavesWithLz4(tx) {
+    const lz4 = await tx.get(`SELECT 1 AS ok FROM pg_settings WHERE name = 'default_toast_compression' AND 'lz4' = ANY(enumvals)`);
+    if (!lz4) return;
+    const columns = await tx.all(
+      `SELECT attname FROM pg_attribute
+        WHERE attrelid = 'saves'::regclass AND attname IN ('body', 'previous_body') AND attcompression <> 'l'`,
+    );
+    for (const { attname } of columns) await tx.run(`ALTER TABLE saves ALTER COLUMN ${attname} SET COMPRESSION lz4`);
   }
 
   close() {

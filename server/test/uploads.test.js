@@ -3,7 +3,7 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { once } = require('node:events');
-const { startServer, spawnServer, tempDir, contentFixture, post, login } = require('./helpers');
+const { storeKinds, startServer, spawnServer, tempDir, contentFixture, post, login } = require('./helpers');
 const { ManualClock } = require('../src/clock');
 
 const save = (fields) => JSON.stringify({ name: '陽光毒男', day: '12', ...fields });
@@ -21,11 +21,11 @@ async function answer(srv, p, fields, opts) {
   return { status: res.status, headers: Object.fromEntries(keep.map((h) => [h, res.headers.get(h)])), body: await res.text() };
 }
 
-describe('save uploads on form worker threads and on the main thread', () => {
+for (const kind of storeKinds()) describe(`save uploads on form worker threads and on the main thread (${kind})`, () => {
   const servers = {};
   before(async () => {
     for (const uploadWorkers of [0, 2]) {
-      servers[uploadWorkers] = await startServer({ clock: new ManualClock(Date.UTC(2030, 0, 2)), settings: { ...LIMITS, uploadWorkers } });
+      servers[uploadWorkers] = await startServer({ kind, clock: new ManualClock(Date.UTC(2030, 0, 2)), settings: { ...LIMITS, uploadWorkers } });
     }
   });
   after(() => Promise.all(Object.values(servers).map((s) => s.close())));
@@ -45,6 +45,9 @@ describe('save uploads on form worker threads and on the main thread', () => {
       ['the save field twice', (w) => ({ raw: `device_id=${w.deviceId}&profile_id=${w.profileId}&json=1&json=2&sessionToken=${w.sessionToken}` }), 400],
       ['a bad save without a session', (w) => ({ fields: { device_id: w.deviceId, profile_id: w.profileId, json: 'not json' } }), 401],
       ['a good save of another device', (w) => ({ fields: { device_id: 'device-b', profile_id: w.profileId, json: save({ saveIndex: '1' }), sessionToken: w.sessionToken } }), 403],
+      ['a good save of another profile', (w) => ({ fields: { device_id: w.deviceId, profile_id: 'f'.repeat(24), json: save({ saveIndex: '1' }), sessionToken: w.sessionToken } }), 403],
+      ['a good save with an unknown session', (w) => ({ fields: { device_id: w.deviceId, profile_id: w.profileId, json: save({ saveIndex: '1' }), sessionToken: 'A'.repeat(43) } }), 401],
+      ['a good save with a malformed session', (w) => ({ fields: { device_id: w.deviceId, profile_id: w.profileId, json: save({ saveIndex: '1' }), sessionToken: 'not-a-token' } }), 401],
       ['a compressed body', (w) => ({ raw: `device_id=${w.deviceId}`, headers: { 'content-encoding': 'gzip' } }), 415],
     ];
     for (const [what, request, status] of table) {
@@ -79,22 +82,11 @@ describe('save uploads on form worker threads and on the main thread', () => {
     assert.deepEqual(slots.json.map((s) => s.saveIndex), [0, 1, 2, 3, 4]);
   });
 
-  it('keep the per-profile cap when new slots arrive together', async () => {
-    for (const srv of Object.values(servers)) {
-      const cy = await login(srv.url, 'cy', 'device-c');
-      const answers = await Promise.all(Array.from({ length: 8 }, (_, k) => upload(srv, cy, save({ saveIndex: String(10 + k) }))));
-      const statuses = answers.map((r) => r.status).sort();
-      assert.deepEqual(statuses, [200, 200, 200, 200, 200, 413, 413, 413]);
-      const slots = await post(srv.url, 'playerList', { profile_id: cy.profileId, sessionToken: cy.sessionToken });
-      assert.equal(slots.json.length, 5);
-    }
-  });
-
   it('count uploads against the rate limit and answer past it alike', async () => {
     const seen = [];
     for (const uploadWorkers of [0, 2]) {
       // The login takes two of the three requests.
-      const srv = await startServer({ settings: { ...LIMITS, uploadWorkers, httpRequestsPerMinute: 3 } });
+      const srv = await startServer({ kind, settings: { ...LIMITS, uploadWorkers, httpRequestsPerMinute: 3 } });
       try {
         const dee = await login(srv.url, 'dee', 'device-d');
         const fields = { device_id: dee.deviceId, profile_id: dee.profileId, json: save({ saveIndex: '0' }), sessionToken: dee.sessionToken };
@@ -107,6 +99,25 @@ describe('save uploads on form worker threads and on the main thread', () => {
     assert.deepEqual(seen[0].map((r) => r.status), [200, 429]);
     assert.ok(seen[0][1].headers['retry-after']);
     assert.deepEqual(seen[1], seen[0]);
+  });
+});
+
+// SQLite checks a profile's limits and writes in one transaction per upload, so uploads that
+// arrive together cannot pass them (PostgreSQL may by one save, see the store).
+describe('save uploads committed together (sqlite)', () => {
+  it('keep the per-profile cap when new slots arrive together', async () => {
+    for (const uploadWorkers of [0, 2]) {
+      const srv = await startServer({ settings: { ...LIMITS, uploadWorkers } });
+      try {
+        const cy = await login(srv.url, 'cy', 'device-c');
+        const answers = await Promise.all(Array.from({ length: 8 }, (_, k) => upload(srv, cy, save({ saveIndex: String(10 + k) }))));
+        assert.deepEqual(answers.map((r) => r.status).sort(), [200, 200, 200, 200, 200, 413, 413, 413]);
+        const slots = await post(srv.url, 'playerList', { profile_id: cy.profileId, sessionToken: cy.sessionToken });
+        assert.equal(slots.json.length, 5);
+      } finally {
+        await srv.close();
+      }
+    }
   });
 });
 

@@ -74,10 +74,16 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   const post = (path, fn) => app.post(path, route(async (req, res) => fn(await readForm(req, formLimits), req, res)));
 
   // The caller's session, which must have been issued for the profile and device the request names.
-  async function requireSession(body, { profileId, deviceId }) {
+  async function requireSession(body, owner) {
+    const s = await sessions.find(sessionTokenField(body));
+    return checkSession(s, owner);
+  }
+  function sessionTokenField(body) {
     const token = field(body, 'sessionToken', { required: false, max: 64 });
     if (!token) throw new HttpError(401, 'form field "sessionToken" is missing; log in with "profiles" first');
-    const s = await sessions.find(token);
+    return token;
+  }
+  function checkSession(s, { profileId, deviceId }) {
     if (!s) throw new HttpError(401, 'sessionToken is unknown or has expired; log in with "profiles" again');
     if (profileId !== undefined && s.profileId !== profileId) throw new HttpError(403, 'sessionToken was not issued for this profile_id');
     if (deviceId !== undefined && s.deviceId !== deviceId) throw new HttpError(403, 'sessionToken was not issued for this device_id');
@@ -185,20 +191,31 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     const deviceId = deviceIdField(body);
     const profileId = profileIdField(body);
     const text = field(body, 'json', { required: false, max: Number.MAX_SAFE_INTEGER });
-    await requireSession(body, { profileId, deviceId });
-    if (checked && checked.error) throw new HttpError(checked.error.status, checked.error.message);
+    const owner = { profileId, deviceId };
+    const limits = { maxSaves: settings.maxSavesPerProfile, maxBytes: settings.maxProfileSaveBytes };
+    const record = (save) => ({ profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, bytes: save.bytes, playTime: save.time, now: clock.nowMs() });
+    let stored;
     let save = checked && checked.save;
-    try {
-      // The save field was absent: checked here, as an empty save.
-      if (!save) save = inspectSave(text, settings.maxSaveBytes);
-    } catch (e) {
-      if (e instanceof SaveError) throw new HttpError(e.status, e.message);
-      throw e;
+    if (save && store.storesWithSession) {
+      // One round trip: the session is checked by the statement that stores the save.
+      const key = sessions.lookupKey(sessionTokenField(body));
+      stored = key ? await store.putSaveForSession(record(save), limits, key) : { session: null, refused: 'session' };
+      if (stored.refused === 'session') {
+        checkSession(stored.session, owner);
+        throw new Error('the store refused a session that checks out');
+      }
+    } else {
+      await requireSession(body, owner);
+      if (checked && checked.error) throw new HttpError(checked.error.status, checked.error.message);
+      try {
+        // The save field was absent: checked here, as an empty save.
+        if (!save) save = inspectSave(text, settings.maxSaveBytes);
+      } catch (e) {
+        if (e instanceof SaveError) throw new HttpError(e.status, e.message);
+        throw e;
+      }
+      stored = await store.putSaveWithin(record(save), limits);
     }
-    const stored = await store.putSaveWithin(
-      { profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, bytes: save.bytes, playTime: save.time, now: clock.nowMs() },
-      { maxSaves: settings.maxSavesPerProfile, maxBytes: settings.maxProfileSaveBytes },
-    );
     if (stored.refused === 'count') {
       throw new HttpError(413, `the profile already holds ${stored.count} saves, the most allowed; overwrite one of its slots`);
     }

@@ -278,10 +278,14 @@ class Store {
 
   // PostgreSQL: the check and the write in one statement, one round trip instead of five. Two
   // uploads of one profile at the same moment may both pass, going past a limit by one save.
-  async putSaveWithinOneStatement({ profileId, saveIndex, endless, body, bytes, playTime, deviceId, now }, { maxSaves, maxBytes }) {
+  // Given { tokenHash, now }, the statement also finds that session and writes only when it
+  // was issued for this profile and device; the answer then holds it as `session` (or null).
+  async putSaveWithinOneStatement({ profileId, saveIndex, endless, body, bytes, playTime, deviceId, now }, { maxSaves, maxBytes }, session = null) {
     const e = endless ? 1 : 0;
+    const sess = session ? 'sess AS (SELECT profile_id, device_id FROM sessions WHERE token_hash = ? AND expires_at > ?),' : '';
+    const owned = session ? 'AND EXISTS (SELECT 1 FROM sess WHERE sess.profile_id = ? AND sess.device_id = ?)' : '';
     const row = await this.driver.get(
-      `WITH held AS (
+      `WITH ${sess} held AS (
          SELECT COUNT(*) AS n, COALESCE(SUM(body_bytes + previous_bytes), 0) AS total,
                 COALESCE(SUM(CASE WHEN save_index = ? AND endless = ? THEN 1 ELSE 0 END), 0) AS here,
                 COALESCE(SUM(CASE WHEN save_index = ? AND endless = ? THEN previous_bytes ELSE 0 END), 0) AS dropped
@@ -289,16 +293,37 @@ class Store {
        stored AS (
          INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body, body_bytes, previous_bytes)
          SELECT ?, ?, ?, ?, ?, ?, ?, NULL, ?, 0 FROM held
-          WHERE (held.here > 0 OR held.n < ?) AND held.total - held.dropped + ? <= ?
+          WHERE (held.here > 0 OR held.n < ?) AND held.total - held.dropped + ? <= ? ${owned}
          ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
            previous_body = saves.body, previous_bytes = saves.body_bytes, body = excluded.body, body_bytes = excluded.body_bytes,
            play_time = excluded.play_time, device_id = excluded.device_id, updated_at = excluded.updated_at
          RETURNING 1)
-       SELECT n, total, here, dropped, (SELECT COUNT(*) FROM stored) AS done FROM held`,
-      [saveIndex, e, saveIndex, e, profileId, profileId, saveIndex, e, body, playTime, deviceId, now, bytes, maxSaves, bytes, maxBytes],
+       SELECT n, total, here, dropped, (SELECT COUNT(*) FROM stored) AS done
+              ${session ? ', (SELECT profile_id FROM sess) AS session_profile, (SELECT device_id FROM sess) AS session_device' : ''}
+         FROM held`,
+      [
+        ...(session ? [session.tokenHash, session.now] : []),
+        saveIndex, e, saveIndex, e, profileId, profileId, saveIndex, e, body, playTime, deviceId, now, bytes, maxSaves, bytes, maxBytes,
+        ...(session ? [profileId, deviceId] : []),
+      ],
     );
-    if (Number(row.done) > 0) return { refused: null };
-    return refusal(row, bytes, { maxSaves, maxBytes }) || { refused: 'bytes', bytes: Number(row.total) - Number(row.dropped) + bytes };
+    const found = session && row.session_profile ? { session: { profileId: row.session_profile, deviceId: row.session_device } } : {};
+    if (session && !(found.session && found.session.profileId === profileId && found.session.deviceId === deviceId)) {
+      return { session: found.session || null, refused: 'session' };
+    }
+    if (Number(row.done) > 0) return { ...found, refused: null };
+    return { ...found, ...(refusal(row, bytes, { maxSaves, maxBytes }) || { refused: 'bytes', bytes: Number(row.total) - Number(row.dropped) + bytes }) };
+  }
+
+  // Whether putSaveWithin can check the session in the same round trip (putSaveForSession).
+  get storesWithSession() {
+    return this.dialect === 'pg';
+  }
+
+  // PostgreSQL: putSaveWithin and the session lookup in one statement; refused 'session' (and
+  // nothing written) when the session is not this profile's and device's.
+  putSaveForSession(save, limits, session) {
+    return this.putSaveWithinOneStatement(save, limits, session);
   }
 
   async slotTimes(profileId) {

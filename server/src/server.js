@@ -43,8 +43,12 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
     }
     const sessions = new Sessions(store, clock, settings.sessionTtl);
 
-    const formWorkers = settings.uploadWorkers > 0 ? new FormWorkers(settings.uploadWorkers, log) : null;
-    if (formWorkers) closers.push(() => formWorkers.close());
+    // On SQLite the form workers also store the saves they read, on connections of their own.
+    const formWorkers = settings.uploadWorkers > 0
+      ? new FormWorkers(settings.uploadWorkers, log, store.dialect === 'sqlite' ? { sqliteFile: store.driver.file, synchronous: settings.sqliteSynchronous } : {})
+      : null;
+    // Closed before the store, so their last commits are in before its final checkpoint.
+    if (formWorkers) closers.unshift(() => formWorkers.close());
     const app = createApp({ store, sessions, identity, devProvider, clock, log, settings, formWorkers });
     const httpServer = http.createServer(app);
     httpServer.requestTimeout = 30000;

@@ -3,7 +3,9 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { once } = require('node:events');
-const { storeKinds, startServer, spawnServer, tempDir, contentFixture, post, login } = require('./helpers');
+const path = require('node:path');
+const Database = require('better-sqlite3');
+const { storeKinds, startServer, spawnServer, tempDir, contentFixture, get, post, login } = require('./helpers');
 const { ManualClock } = require('../src/clock');
 
 const save = (fields) => JSON.stringify({ name: '陽光毒男', day: '12', ...fields });
@@ -117,6 +119,28 @@ describe('save uploads committed together (sqlite)', () => {
       } finally {
         await srv.close();
       }
+    }
+  });
+});
+
+describe('a SQLite write lock held by another connection', () => {
+  it('holds back the writes that need it, not the rest of the server', async () => {
+    const srv = await startServer();
+    const other = new Database(path.join(srv.settings.dataDir, 'tamarind.sqlite'));
+    try {
+      const fay = await login(srv.url, 'fay', 'device-f');
+      other.exec('BEGIN IMMEDIATE');
+      let settled = false;
+      const relogin = login(srv.url, 'fay', 'device-f2').finally(() => { settled = true; });
+      const uploaded = upload(srv, fay, save({ saveIndex: '0' }));
+      for (let k = 0; k < 5; k++) assert.equal((await get(srv.url, 'timestamp')).status, 200);
+      assert.equal(settled, false, 'the login waits for the lock');
+      other.exec('COMMIT');
+      assert.equal((await relogin).profileId, fay.profileId);
+      assert.equal((await uploaded).status, 200);
+    } finally {
+      other.close();
+      await srv.close();
     }
   });
 });

@@ -187,42 +187,54 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   app.post('/players', route(async (req, res) => {
     checkHeaders(req);
     const raw = await readBody(req, formLimits.maxBytes);
-    const { fields: body, checked } = formWorkers ? await formWorkers.read(raw, saveFormOptions) : readSaveForm(raw, saveFormOptions);
-    const deviceId = deviceIdField(body);
-    const profileId = profileIdField(body);
-    const text = field(body, 'json', { required: false, max: Number.MAX_SAFE_INTEGER });
-    const owner = { profileId, deviceId };
-    const limits = { maxSaves: settings.maxSavesPerProfile, maxBytes: settings.maxProfileSaveBytes };
-    const record = (save) => ({ profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, bytes: save.bytes, playTime: save.time, now: clock.nowMs() });
-    let stored;
+    const { fields: body, checked, ticket: keptAt } = formWorkers ? await formWorkers.read(raw, saveFormOptions) : readSaveForm(raw, saveFormOptions);
+    let ticket = keptAt;
     let save = checked && checked.save;
-    if (save && store.storesWithSession) {
-      // One round trip: the session is checked by the statement that stores the save.
-      const key = sessions.lookupKey(sessionTokenField(body));
-      stored = key ? await store.putSaveForSession(record(save), limits, key) : { session: null, refused: 'session' };
-      if (stored.refused === 'session') {
-        checkSession(stored.session, owner);
-        throw new Error('the store refused a session that checks out');
+    try {
+      let stored;
+      const deviceId = deviceIdField(body);
+      const profileId = profileIdField(body);
+      const text = field(body, 'json', { required: false, max: Number.MAX_SAFE_INTEGER });
+      const owner = { profileId, deviceId };
+      const limits = { maxSaves: settings.maxSavesPerProfile, maxBytes: settings.maxProfileSaveBytes };
+      const record = () => ({ profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, bytes: save.bytes, playTime: save.time, now: clock.nowMs() });
+      if (ticket) {
+        // The form worker holds the text and stores it.
+        await requireSession(body, owner);
+        const kept = ticket;
+        ticket = null;
+        stored = await formWorkers.store(kept, record(), limits);
+      } else if (save && store.storesWithSession) {
+        // One round trip: the session is checked by the statement that stores the save.
+        const key = sessions.lookupKey(sessionTokenField(body));
+        stored = key ? await store.putSaveForSession(record(), limits, key) : { session: null, refused: 'session' };
+        if (stored.refused === 'session') {
+          checkSession(stored.session, owner);
+          throw new Error('the store refused a session that checks out');
+        }
+      } else {
+        await requireSession(body, owner);
+        if (checked && checked.error) throw new HttpError(checked.error.status, checked.error.message);
+        try {
+          // The save field was absent: checked here, as an empty save.
+          if (!save) save = inspectSave(text, settings.maxSaveBytes);
+        } catch (e) {
+          if (e instanceof SaveError) throw new HttpError(e.status, e.message);
+          throw e;
+        }
+        stored = await store.putSaveWithin(record(), limits);
       }
-    } else {
-      await requireSession(body, owner);
-      if (checked && checked.error) throw new HttpError(checked.error.status, checked.error.message);
-      try {
-        // The save field was absent: checked here, as an empty save.
-        if (!save) save = inspectSave(text, settings.maxSaveBytes);
-      } catch (e) {
-        if (e instanceof SaveError) throw new HttpError(e.status, e.message);
-        throw e;
+      if (stored.refused === 'count') {
+        throw new HttpError(413, `the profile already holds ${stored.count} saves, the most allowed; overwrite one of its slots`);
       }
-      stored = await store.putSaveWithin(record(save), limits);
+      if (stored.refused === 'bytes') {
+        throw new HttpError(413, `the profile's saves and their previous copies would take ${stored.bytes} bytes, more than the ${settings.maxProfileSaveBytes} allowed`);
+      }
+      json(res, { device_id: deviceId, saveIndex: save.saveIndex, endless: save.endless });
+    } finally {
+      // A save kept by a worker for a request refused before storing it.
+      if (ticket) formWorkers.drop(ticket);
     }
-    if (stored.refused === 'count') {
-      throw new HttpError(413, `the profile already holds ${stored.count} saves, the most allowed; overwrite one of its slots`);
-    }
-    if (stored.refused === 'bytes') {
-      throw new HttpError(413, `the profile's saves and their previous copies would take ${stored.bytes} bytes, more than the ${settings.maxProfileSaveBytes} allowed`);
-    }
-    json(res, { device_id: deviceId, saveIndex: save.saveIndex, endless: save.endless });
   }));
 
   post('/playerList', async (body, req, res) => {

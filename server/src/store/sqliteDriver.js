@@ -5,6 +5,8 @@ const { Worker } = require('node:worker_threads');
 const Database = require('better-sqlite3');
 
 const CHECKPOINT_INTERVAL_MS = 1000;
+const LOCK_WAIT_MS = 5000;
+const isBusy = (e) => e && (e.code === 'SQLITE_BUSY' || e.code === 'SQLITE_LOCKED');
 
 // better-sqlite3 is synchronous; a transaction spans awaits, so every other statement waits
 // until the open transaction ends instead of slipping into it.
@@ -15,14 +17,22 @@ class SqliteDriver {
   // synchronous 'full': every commit syncs the log (survives a power loss). 'normal': commits
   // reach the operating system, not the disk (survive a killed process; a power loss may undo
   // the last second of them, never corrupting the store), and a thread of their own copies
-  // the log into the database each second.
-  constructor(file, { synchronous = 'full', onError = () => {} } = {}) {
+  // the log into the database each second (a connection opened with checkpointThread false
+  // copies it itself after every thousand pages instead).
+  //
+  // lockWait 'async': a write that finds another connection (the save writer thread, another
+  // process) holding the write lock retries on a timer, so the thread keeps serving meanwhile;
+  // 'block': SQLite waits inside the call (for a thread that does nothing else).
+  constructor(file, { synchronous = 'full', checkpointThread = true, lockWait = 'async', onError = () => {} } = {}) {
     fs.mkdirSync(path.dirname(file), { recursive: true, mode: 0o700 });
     this.dialect = 'sqlite';
+    this.file = file;
     this.db = new Database(file);
     this.db.pragma('journal_mode = WAL');
     this.checkpointer = null;
-    if (synchronous === 'normal') {
+    if (synchronous === 'normal' && !checkpointThread) {
+      this.db.pragma('synchronous = NORMAL');
+    } else if (synchronous === 'normal') {
       this.db.pragma('synchronous = NORMAL');
       this.db.pragma('wal_autocheckpoint = 0');
       this.checkpointer = new Worker(path.join(__dirname, 'checkpointWorker.js'), { workerData: { file, intervalMs: CHECKPOINT_INTERVAL_MS } });
@@ -36,7 +46,8 @@ class SqliteDriver {
     } else {
       this.db.pragma('synchronous = FULL');
     }
-    this.db.pragma('busy_timeout = 5000');
+    this.lockWait = lockWait;
+    this.db.pragma(`busy_timeout = ${lockWait === 'block' ? LOCK_WAIT_MS : 0}`);
     this.db.pragma('foreign_keys = ON');
     this.statements = new Map();
     this.busy = null;
@@ -65,7 +76,40 @@ class SqliteDriver {
 
   async query(sql, params = [], mode = 'all') {
     while (this.busy) await this.busy;
-    return this.exec(sql, params, mode);
+    return this.unlocked(() => this.exec(sql, params, mode));
+  }
+
+  // Runs fn, again after a growing pause while another connection holds the write lock.
+  async unlocked(fn) {
+    let waited = 0;
+    for (let pause = 1; ; pause = Math.min(pause * 2, 20)) {
+      try {
+        return fn();
+      } catch (e) {
+        if (!isBusy(e) || this.lockWait === 'block' || waited >= LOCK_WAIT_MS) throw e;
+      }
+      await new Promise((r) => setTimeout(r, pause));
+      waited += pause;
+    }
+  }
+
+  // Waits for this connection's open transaction, then begins one holding the write lock
+  // (IMMEDIATE, so two connections on one file serialise here). Returns its release.
+  async begin() {
+    while (this.busy) await this.busy;
+    let release;
+    this.busy = new Promise((r) => { release = r; });
+    const done = () => {
+      this.busy = null;
+      release();
+    };
+    try {
+      await this.unlocked(() => this.db.exec('BEGIN IMMEDIATE'));
+    } catch (e) {
+      done();
+      throw e;
+    }
+    return done;
   }
 
   all(sql, params) { return this.query(sql, params, 'all'); }
@@ -78,9 +122,7 @@ class SqliteDriver {
   }
 
   async transaction(fn) {
-    while (this.busy) await this.busy;
-    let release;
-    this.busy = new Promise((r) => { release = r; });
+    const done = await this.begin();
     const tx = {
       dialect: this.dialect,
       all: async (sql, params = []) => this.exec(sql, params, 'all'),
@@ -88,19 +130,14 @@ class SqliteDriver {
       run: async (sql, params = []) => this.exec(sql, params, 'run'),
     };
     try {
-      // IMMEDIATE takes the write lock at once, so two processes on one file serialise here.
-      this.db.exec('BEGIN IMMEDIATE');
-      try {
-        const result = await fn(tx);
-        this.db.exec('COMMIT');
-        return result;
-      } catch (e) {
-        if (this.db.inTransaction) this.db.exec('ROLLBACK');
-        throw e;
-      }
+      const result = await fn(tx);
+      this.db.exec('COMMIT');
+      return result;
+    } catch (e) {
+      if (this.db.inTransaction) this.db.exec('ROLLBACK');
+      throw e;
     } finally {
-      this.busy = null;
-      release();
+      done();
     }
   }
 
@@ -115,28 +152,33 @@ class SqliteDriver {
   }
 
   async flushQueued() {
-    while (this.busy) await this.busy;
     const batch = this.queued;
     this.queued = [];
     this.flushing = null;
+    let done;
+    try {
+      done = await this.begin();
+    } catch (e) {
+      for (const item of batch) item.reject(e);
+      return;
+    }
     const tx = {
       dialect: this.dialect,
       all: (sql, params = []) => this.exec(sql, params, 'all'),
       get: (sql, params = []) => this.exec(sql, params, 'get'),
       run: (sql, params = []) => this.exec(sql, params, 'run'),
     };
-    const done = [];
+    const committed = [];
     try {
-      this.db.exec('BEGIN IMMEDIATE');
       for (const item of batch) {
-        this.db.exec('SAVEPOINT one');
+        this.stmt('SAVEPOINT one').run();
         try {
           const result = item.work(tx);
-          this.db.exec('RELEASE one');
-          done.push([item, result]);
+          this.stmt('RELEASE one').run();
+          committed.push([item, result]);
         } catch (e) {
-          this.db.exec('ROLLBACK TO one');
-          this.db.exec('RELEASE one');
+          this.stmt('ROLLBACK TO one').run();
+          this.stmt('RELEASE one').run();
           item.reject(e);
         }
       }
@@ -145,8 +187,10 @@ class SqliteDriver {
       if (this.db.inTransaction) this.db.exec('ROLLBACK');
       for (const item of batch) item.reject(e);
       return;
+    } finally {
+      done();
     }
-    for (const [item, result] of done) item.resolve(result);
+    for (const [item, result] of committed) item.resolve(result);
   }
 
   isUniqueViolation(e) {

@@ -4,7 +4,8 @@ const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 const Database = require('better-sqlite3');
 
-const CHECKPOINT_INTERVAL_MS = 1000;
+const CHECKPOINT_INTERVAL_MS = 250;
+const FALLBACK_CHECKPOINT_PAGES = 100000;
 const LOCK_WAIT_MS = 5000;
 const isBusy = (e) => e && (e.code === 'SQLITE_BUSY' || e.code === 'SQLITE_LOCKED');
 
@@ -16,9 +17,9 @@ const isBusy = (e) => e && (e.code === 'SQLITE_BUSY' || e.code === 'SQLITE_LOCKE
 class SqliteDriver {
   // synchronous 'full': every commit syncs the log (survives a power loss). 'normal': commits
   // reach the operating system, not the disk (survive a killed process; a power loss may undo
-  // the last second of them, never corrupting the store), and a thread of their own copies
-  // the log into the database each second (a connection opened with checkpointThread false
-  // copies it itself after every thousand pages instead).
+  // those since the last checkpoint, never corrupting the store), and a thread of their own copies
+  // the log into the database four times a second (a connection opened with checkpointThread
+  // false leaves that to the thread of another connection to the file).
   //
   // lockWait 'async': a write that finds another connection (the save writer thread, another
   // process) holding the write lock retries on a timer, so the thread keeps serving meanwhile;
@@ -32,6 +33,9 @@ class SqliteDriver {
     this.checkpointer = null;
     if (synchronous === 'normal' && !checkpointThread) {
       this.db.pragma('synchronous = NORMAL');
+      // The checkpoint thread of the main connection keeps the log short; this is the net for
+      // when it is gone (a checkpoint syncs, which this connection would rather not wait for).
+      this.db.pragma(`wal_autocheckpoint = ${FALLBACK_CHECKPOINT_PAGES}`);
     } else if (synchronous === 'normal') {
       this.db.pragma('synchronous = NORMAL');
       this.db.pragma('wal_autocheckpoint = 0');

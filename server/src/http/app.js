@@ -182,7 +182,9 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   });
 
   // The body is decoded and the save checked on a form worker when there are any; what that
-  // found is told only after the fields and the session are checked, as on every route.
+  // found is told only after the fields and the session are checked, as on every route. On
+  // SQLite the save writer thread then holds a good save's text (ticket; the field is empty
+  // here) and stores it when told.
   const saveFormOptions = { maxFields: formLimits.maxFields, saveField: 'json', maxSaveBytes: settings.maxSaveBytes };
   app.post('/players', route(async (req, res) => {
     checkHeaders(req);

@@ -49,8 +49,8 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
       : null;
     // Closed before the store, so their last commits are in before its final checkpoint.
     if (formWorkers) closers.unshift(() => formWorkers.close());
-    const app = createApp({ store, sessions, identity, devProvider, clock, log, settings, formWorkers });
-    const httpServer = http.createServer(app);
+    const listener = createApp({ store, sessions, identity, devProvider, clock, log, settings, formWorkers });
+    const httpServer = http.createServer(listener);
     httpServer.requestTimeout = 30000;
     httpServer.headersTimeout = 10000;
     const io = new SocketServer(httpServer, {

@@ -32,7 +32,7 @@ for (const kind of storeKinds()) describe(`save uploads on form worker threads a
   });
   after(() => Promise.all(Object.values(servers).map((s) => s.close())));
 
-  it('answer every kind of upload alike, byte for byte', async () => {
+  it('answer every kind of upload alike, byte for byte, by either way to the handler', async () => {
     const who = {};
     for (const [k, srv] of Object.entries(servers)) who[k] = await login(srv.url, 'ann', 'device-a');
     const table = [
@@ -52,16 +52,23 @@ for (const kind of storeKinds()) describe(`save uploads on form worker threads a
       ['a good save with a malformed session', (w) => ({ fields: { device_id: w.deviceId, profile_id: w.profileId, json: save({ saveIndex: '1' }), sessionToken: 'not-a-token' } }), 401],
       ['a compressed body', (w) => ({ raw: `device_id=${w.deviceId}`, headers: { 'content-encoding': 'gzip' } }), 415],
     ];
+    // "players" takes the upload's own way past the router; "players/" reaches the same
+    // handler through Express's router.
     for (const [what, request, status] of table) {
       const seen = {};
       for (const [k, srv] of Object.entries(servers)) {
-        const { fields, ...opts } = request(who[k]);
-        const r = await answer(srv, 'players', fields, opts);
-        // Profile ids differ between the two servers; the rest may not.
-        seen[k] = { ...r, body: r.body.replaceAll(who[k].profileId, 'PROFILE') };
+        for (const p of ['players', 'players/']) {
+          const { fields, ...opts } = request(who[k]);
+          const r = await answer(srv, p, fields, opts);
+          // Profile ids differ between the two servers and each request counts against the
+          // limit; the rest may not differ.
+          const headers = { ...r.headers, ratelimit: r.headers.ratelimit.replace(/remaining=\d+, reset=\d+/, 'remaining=N, reset=N') };
+          seen[`${k} ${p}`] = { ...r, headers, body: r.body.replaceAll(who[k].profileId, 'PROFILE') };
+        }
       }
-      assert.equal(seen[0].status, status, `${what}: ${seen[0].body}`);
-      assert.deepEqual(seen[2], seen[0], what);
+      const first = seen['0 players'];
+      assert.equal(first.status, status, `${what}: ${first.body}`);
+      for (const [way, r] of Object.entries(seen)) assert.deepEqual(r, first, `${what} (${way})`);
     }
   });
 
@@ -86,13 +93,13 @@ for (const kind of storeKinds()) describe(`save uploads on form worker threads a
 
   it('count uploads against the rate limit and answer past it alike', async () => {
     const seen = [];
-    for (const uploadWorkers of [0, 2]) {
+    for (const [uploadWorkers, p] of [[0, 'players'], [2, 'players'], [2, 'players/']]) {
       // The login takes two of the three requests.
       const srv = await startServer({ kind, settings: { ...LIMITS, uploadWorkers, httpRequestsPerMinute: 3 } });
       try {
         const dee = await login(srv.url, 'dee', 'device-d');
         const fields = { device_id: dee.deviceId, profile_id: dee.profileId, json: save({ saveIndex: '0' }), sessionToken: dee.sessionToken };
-        const pair = [await answer(srv, 'players', fields), await answer(srv, 'players', fields)];
+        const pair = [await answer(srv, p, fields), await answer(srv, p, fields)];
         seen.push(pair.map((r) => ({ ...r, headers: { ...r.headers, ratelimit: r.headers.ratelimit.replace(/reset=\d+/, 'reset=N') } })));
       } finally {
         await srv.close();
@@ -100,7 +107,9 @@ for (const kind of storeKinds()) describe(`save uploads on form worker threads a
     }
     assert.deepEqual(seen[0].map((r) => r.status), [200, 429]);
     assert.ok(seen[0][1].headers['retry-after']);
+    assert.ok(seen[0][0].headers['ratelimit-policy']);
     assert.deepEqual(seen[1], seen[0]);
+    assert.deepEqual(seen[2], seen[0]);
   });
 });
 

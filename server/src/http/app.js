@@ -50,7 +50,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   if (settings.trustProxy) app.set('trust proxy', /^\d+$/.test(settings.trustProxy) ? Number(settings.trustProxy) : settings.trustProxy);
 
   // Per address and process; Socket.IO's own path is not counted (PvP has its own limit).
-  app.use(rateLimit({
+  const limiter = rateLimit({
     windowMs: 60 * 1000,
     limit: settings.httpRequestsPerMinute,
     standardHeaders: 'draft-7',
@@ -61,7 +61,8 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       log.info('http', `${req.method} ${req.path} -> 429: more than ${settings.httpRequestsPerMinute} requests a minute from ${req.ip}`);
       json(res, { error: `more than ${settings.httpRequestsPerMinute} requests a minute from this address; retry after the time in Retry-After` }, 429);
     },
-  }));
+  });
+  app.use(limiter);
 
   const route = (fn) => async (req, res, next) => {
     try {
@@ -186,7 +187,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   // SQLite the save writer thread then holds a good save's text (ticket; the field is empty
   // here) and stores it when told.
   const saveFormOptions = { maxFields: formLimits.maxFields, saveField: 'json', maxSaveBytes: settings.maxSaveBytes };
-  app.post('/players', route(async (req, res) => {
+  const upload = async (req, res) => {
     checkHeaders(req);
     const raw = await readBody(req, formLimits.maxBytes);
     const { fields: body, checked, ticket: keptAt } = formWorkers ? await formWorkers.read(raw, saveFormOptions) : readSaveForm(raw, saveFormOptions);
@@ -237,7 +238,8 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       // A save kept by a worker for a request refused before storing it.
       if (ticket) formWorkers.drop(ticket);
     }
-  }));
+  };
+  app.post('/players', route(upload));
 
   post('/playerList', async (body, req, res) => {
     const profileId = profileIdField(body);
@@ -291,8 +293,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
 
   app.use((req, res) => json(res, { error: `no such request: ${req.method} ${req.path}` }, 404));
 
-  // eslint-disable-next-line no-unused-vars
-  app.use((err, req, res, next) => {
+  function answerError(err, req, res) {
     let status = err instanceof HttpError ? err.status : Number(err.status || err.statusCode) || 500;
     let reason = err.message;
     if (status < 400 || status > 599) status = 500;
@@ -305,9 +306,31 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     if (res.headersSent) return;
     if (err.close) res.setHeader('Connection', 'close');
     json(res, { error: reason }, status);
-  });
+  }
+  // eslint-disable-next-line no-unused-vars
+  app.use((err, req, res, next) => answerError(err, req, res));
 
-  return app;
+  // The upload, the busiest request, skips the router: the request gets what Express gives
+  // every request (app.handle), then passes the same rate limiter and handler, and its
+  // failures the same error answer. Other spellings of the path reach the route above.
+  return function listener(req, res) {
+    if (req.method !== 'POST' || req.url !== '/players') {
+      app(req, res);
+      return;
+    }
+    req.res = res;
+    res.req = req;
+    Object.setPrototypeOf(req, app.request);
+    Object.setPrototypeOf(res, app.response);
+    res.locals = Object.create(null);
+    req.baseUrl = '';
+    req.originalUrl = req.url;
+    req.params = {};
+    limiter(req, res, (err) => {
+      if (err) answerError(err, req, res);
+      else upload(req, res).catch((e) => answerError(e, req, res));
+    });
+  };
 }
 
 module.exports = { createApp, HttpError };

@@ -184,6 +184,27 @@ function table() {
   return out;
 }
 
+// Two processes against one, per version and kind, from the measurements of the same round.
+const rates = new Map();
+function scaling(server, kind, round, processes, r) {
+  const key = `${server}|${kind}`;
+  if (!rates.has(key)) rates.set(key, []);
+  const perRound = rates.get(key);
+  perRound[round] = { ...perRound[round], [processes]: r.count / r.seconds };
+}
+function scalingTable() {
+  if (rates.size === 0) return '';
+  let out = '\n| two processes against one | server | median | range | rounds |\n|---|---|---|---|---|\n';
+  for (const [key, perRound] of rates) {
+    const [server, kind] = key.split('|');
+    const ratios = perRound.filter((p) => p && p[1] && p[2]).map((p) => p[2] / p[1]).sort((a, b) => a - b);
+    if (!ratios.length) continue;
+    const median = ratios[Math.floor((ratios.length - 1) / 2)];
+    out += `| ${kind} | ${server} | ${median.toFixed(2)} × | ${ratios[0].toFixed(2)}–${ratios[ratios.length - 1].toFixed(2)} × | ${ratios.length} |\n`;
+  }
+  return out;
+}
+
 // Settings go through the environment, so an older server version ignores the ones it lacks.
 const LOAD_ENV = {
   TAMARIND_LOG_LEVEL: 'warn',
@@ -240,8 +261,8 @@ async function main() {
       }
     }
 
-    // One process against two, sharing PostgreSQL and Redis.
-    if (opt['database-url']) {
+    // One process against two, sharing PostgreSQL and Redis; each round measures every version in turn.
+    for (let round = 0; opt['database-url'] && round < opt.rounds; round++) {
       for (const [name, root] of variants) {
         const env = {
           TAMARIND_DATABASE_URL: await freshDatabase(opt['database-url'], `tamarind_load_${name}`),
@@ -256,20 +277,24 @@ async function main() {
         for (const [n, extra, across] of runs) {
           const servers = [];
           // The processes of one measurement share a queue and channels; no other measurement sees them.
-          const group = { ...env, ...extra, TAMARIND_REDIS_PREFIX: `load-${process.pid}-${name}-${n}${across ? '-x' : ''}` };
+          const group = { ...env, ...extra, TAMARIND_REDIS_PREFIX: `load-${process.pid}-${round}-${name}-${n}${across ? '-x' : ''}` };
           for (let k = 0; k < n; k++) servers.push(await startGame(root, group));
           const label = `${n} process${n > 1 ? 'es' : ''}`;
-          if (wants('uploads') && !across) await measure(`save uploads, ${label}, PostgreSQL`, name, opt.clients, uploadJob(servers), servers, 'uploads/s');
+          if (wants('uploads') && !across) {
+            const r = await measure(`save uploads, ${label}, PostgreSQL`, name, opt.clients, uploadJob(servers), servers, 'uploads/s');
+            scaling(name, 'uploads', round, n, r);
+          }
           if (wants('turns')) {
             process.stdout.write(`PvP turn round trips, ${label}${across ? ', every pair across processes' : ''} [${name}]: preparing ${opt.pairs} pairs and running\n`);
             const r = await workers.run(opt.pairs, pairJob(servers, true, across), servers);
             record(`PvP turn round trips, ${label}, Redis${n > 1 ? `, ${r.local} of ${opt.pairs} pairs on one process` : ''}`, name, r, 'round trips/s');
+            if (!across) scaling(name, 'turns', round, n, r);
           }
           await Promise.all(servers.map((s) => s.stop()));
         }
       }
     }
-    process.stdout.write(`\n${table()}\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
+    process.stdout.write(`\n${table()}${scalingTable()}\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
   } finally {
     clearTimeout(deadline);
     workers.close();

@@ -7,6 +7,7 @@ const { IdentityVerifier } = require('./identity');
 const { DevIdentityProvider, loadDevSecret } = require('./identity/devProvider');
 const { Sessions } = require('./sessions');
 const { createApp } = require('./http/app');
+const { FormWorkers } = require('./http/formWorkers');
 const { attachPvp } = require('./pvp');
 const { MemoryQueue, RedisQueue } = require('./pvp/queue');
 const { systemClock } = require('./clock');
@@ -26,7 +27,7 @@ async function connectRedis(url, log) {
 
 // Builds the whole server; start() listens, close() lets go of everything it holds.
 async function createServer(settings, { clock = systemClock, log = createLogger(settings.logLevel) } = {}) {
-  const store = await openStore(settings);
+  const store = await openStore(settings, log);
   const closers = [() => store.close()];
   try {
     await seedContentIfEmpty(store, settings.contentDir, clock, log);
@@ -42,8 +43,14 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
     }
     const sessions = new Sessions(store, clock, settings.sessionTtl);
 
-    const app = createApp({ store, sessions, identity, devProvider, clock, log, settings });
-    const httpServer = http.createServer(app);
+    // On SQLite the form workers also store the saves they read, on connections of their own.
+    const formWorkers = settings.uploadWorkers > 0
+      ? new FormWorkers(settings.uploadWorkers, log, store.dialect === 'sqlite' ? { sqliteFile: store.driver.file, synchronous: settings.sqliteSynchronous } : {})
+      : null;
+    // Closed before the store, so their last commits are in before its final checkpoint.
+    if (formWorkers) closers.unshift(() => formWorkers.close());
+    const listener = createApp({ store, sessions, identity, devProvider, clock, log, settings, formWorkers });
+    const httpServer = http.createServer(listener);
     httpServer.requestTimeout = 30000;
     httpServer.headersTimeout = 10000;
     const io = new SocketServer(httpServer, {

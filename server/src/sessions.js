@@ -21,8 +21,14 @@ class Sessions {
 
   // null when the token is malformed, unknown or expired.
   async find(token) {
+    const key = this.lookupKey(token);
+    return key ? this.store.session(key.tokenHash, key.now) : null;
+  }
+
+  // What the store looks a token up by now, or null for a malformed token.
+  lookupKey(token) {
     if (typeof token !== 'string' || !TOKEN.test(token)) return null;
-    return this.store.session(hashToken(token), this.clock.nowMs());
+    return { tokenHash: hashToken(token), now: this.clock.nowMs() };
   }
 }
 

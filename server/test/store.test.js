@@ -32,3 +32,25 @@ for (const kind of storeKinds()) {
     });
   });
 }
+
+describe('store on PostgreSQL', { skip: storeKinds().includes('postgresql') ? false : 'needs TAMARIND_TEST_DATABASE_URL' }, () => {
+  it('compresses save texts with lz4, also in a store made before', async () => {
+    const settings = { databaseUrl: await freshDatabase() };
+    let store = await openStore(settings);
+    const compression = async () => (await store.driver.all(
+      `SELECT attname, attcompression FROM pg_attribute WHERE attrelid = 'saves'::regclass AND attname IN ('body', 'previous_body') ORDER BY attname`,
+    )).map((r) => `${r.attname}=${r.attcompression}`);
+    try {
+      assert.deepEqual(await compression(), ['body=l', 'previous_body=l']);
+      await store.driver.run('ALTER TABLE saves ALTER COLUMN body SET COMPRESSION pglz');
+    } finally {
+      await store.close();
+    }
+    store = await openStore(settings);
+    try {
+      assert.deepEqual(await compression(), ['body=l', 'previous_body=l']);
+    } finally {
+      await store.close();
+    }
+  });
+});

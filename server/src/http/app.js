@@ -2,7 +2,8 @@
 const crypto = require('node:crypto');
 const express = require('express');
 const { rateLimit } = require('express-rate-limit');
-const { readForm, HttpError } = require('./form');
+const { readForm, checkHeaders, readBody, HttpError } = require('./form');
+const { readSaveForm } = require('./saveForm');
 const { DATASET_NAME } = require('../content');
 const { checkProfileName } = require('../names');
 const { inspectSave, SaveError, MAX_SAVE_INDEX } = require('../saves');
@@ -41,7 +42,7 @@ function send(res, status, type, body) {
 }
 const json = (res, value, status = 200) => send(res, status, 'application/json; charset=utf-8', JSON.stringify(value));
 
-function createApp({ store, sessions, identity, devProvider, clock, log, settings }) {
+function createApp({ store, sessions, identity, devProvider, clock, log, settings, formWorkers = null }) {
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);
@@ -49,7 +50,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   if (settings.trustProxy) app.set('trust proxy', /^\d+$/.test(settings.trustProxy) ? Number(settings.trustProxy) : settings.trustProxy);
 
   // Per address and process; Socket.IO's own path is not counted (PvP has its own limit).
-  app.use(rateLimit({
+  const limiter = rateLimit({
     windowMs: 60 * 1000,
     limit: settings.httpRequestsPerMinute,
     standardHeaders: 'draft-7',
@@ -60,7 +61,8 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       log.info('http', `${req.method} ${req.path} -> 429: more than ${settings.httpRequestsPerMinute} requests a minute from ${req.ip}`);
       json(res, { error: `more than ${settings.httpRequestsPerMinute} requests a minute from this address; retry after the time in Retry-After` }, 429);
     },
-  }));
+  });
+  app.use(limiter);
 
   const route = (fn) => async (req, res, next) => {
     try {
@@ -73,10 +75,16 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   const post = (path, fn) => app.post(path, route(async (req, res) => fn(await readForm(req, formLimits), req, res)));
 
   // The caller's session, which must have been issued for the profile and device the request names.
-  async function requireSession(body, { profileId, deviceId }) {
+  async function requireSession(body, owner) {
+    const s = await sessions.find(sessionTokenField(body));
+    return checkSession(s, owner);
+  }
+  function sessionTokenField(body) {
     const token = field(body, 'sessionToken', { required: false, max: 64 });
     if (!token) throw new HttpError(401, 'form field "sessionToken" is missing; log in with "profiles" first');
-    const s = await sessions.find(token);
+    return token;
+  }
+  function checkSession(s, { profileId, deviceId }) {
     if (!s) throw new HttpError(401, 'sessionToken is unknown or has expired; log in with "profiles" again');
     if (profileId !== undefined && s.profileId !== profileId) throw new HttpError(403, 'sessionToken was not issued for this profile_id');
     if (deviceId !== undefined && s.deviceId !== deviceId) throw new HttpError(403, 'sessionToken was not issued for this device_id');
@@ -174,30 +182,64 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     json(res, { status: 'ok', profile: { _id: profile.id, name: profile.name, deviceIds: profile.deviceIds } });
   });
 
-  post('/players', async (body, req, res) => {
-    const deviceId = deviceIdField(body);
-    const profileId = profileIdField(body);
-    const text = field(body, 'json', { required: false, max: Number.MAX_SAFE_INTEGER });
-    await requireSession(body, { profileId, deviceId });
-    let save;
+  // The body is decoded and the save checked on a form worker when there are any; what that
+  // found is told only after the fields and the session are checked, as on every route. On
+  // SQLite the save writer thread then holds a good save's text (ticket; the field is empty
+  // here) and stores it when told.
+  const saveFormOptions = { maxFields: formLimits.maxFields, saveField: 'json', maxSaveBytes: settings.maxSaveBytes };
+  const upload = async (req, res) => {
+    checkHeaders(req);
+    const raw = await readBody(req, formLimits.maxBytes);
+    const { fields: body, checked, ticket: keptAt } = formWorkers ? await formWorkers.read(raw, saveFormOptions) : readSaveForm(raw, saveFormOptions);
+    let ticket = keptAt;
+    let save = checked && checked.save;
     try {
-      save = inspectSave(text, settings.maxSaveBytes);
-    } catch (e) {
-      if (e instanceof SaveError) throw new HttpError(e.status, e.message);
-      throw e;
+      let stored;
+      const deviceId = deviceIdField(body);
+      const profileId = profileIdField(body);
+      const text = field(body, 'json', { required: false, max: Number.MAX_SAFE_INTEGER });
+      const owner = { profileId, deviceId };
+      const limits = { maxSaves: settings.maxSavesPerProfile, maxBytes: settings.maxProfileSaveBytes };
+      const record = () => ({ profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, bytes: save.bytes, playTime: save.time, now: clock.nowMs() });
+      if (ticket) {
+        // The form worker holds the text and stores it.
+        await requireSession(body, owner);
+        const kept = ticket;
+        ticket = null;
+        stored = await formWorkers.store(kept, record(), limits);
+      } else if (save && store.storesWithSession) {
+        // One round trip: the session is checked by the statement that stores the save.
+        const key = sessions.lookupKey(sessionTokenField(body));
+        stored = key ? await store.putSaveForSession(record(), limits, key) : { session: null, refused: 'session' };
+        if (stored.refused === 'session') {
+          checkSession(stored.session, owner);
+          throw new Error('the store refused a session that checks out');
+        }
+      } else {
+        await requireSession(body, owner);
+        if (checked && checked.error) throw new HttpError(checked.error.status, checked.error.message);
+        try {
+          // The save field was absent: checked here, as an empty save.
+          if (!save) save = inspectSave(text, settings.maxSaveBytes);
+        } catch (e) {
+          if (e instanceof SaveError) throw new HttpError(e.status, e.message);
+          throw e;
+        }
+        stored = await store.putSaveWithin(record(), limits);
+      }
+      if (stored.refused === 'count') {
+        throw new HttpError(413, `the profile already holds ${stored.count} saves, the most allowed; overwrite one of its slots`);
+      }
+      if (stored.refused === 'bytes') {
+        throw new HttpError(413, `the profile's saves and their previous copies would take ${stored.bytes} bytes, more than the ${settings.maxProfileSaveBytes} allowed`);
+      }
+      json(res, { device_id: deviceId, saveIndex: save.saveIndex, endless: save.endless });
+    } finally {
+      // A save kept by a worker for a request refused before storing it.
+      if (ticket) formWorkers.drop(ticket);
     }
-    const stored = await store.putSaveWithin(
-      { profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, bytes: save.bytes, playTime: save.time, now: clock.nowMs() },
-      { maxSaves: settings.maxSavesPerProfile, maxBytes: settings.maxProfileSaveBytes },
-    );
-    if (stored.refused === 'count') {
-      throw new HttpError(413, `the profile already holds ${stored.count} saves, the most allowed; overwrite one of its slots`);
-    }
-    if (stored.refused === 'bytes') {
-      throw new HttpError(413, `the profile's saves and their previous copies would take ${stored.bytes} bytes, more than the ${settings.maxProfileSaveBytes} allowed`);
-    }
-    json(res, { device_id: deviceId, saveIndex: save.saveIndex, endless: save.endless });
-  });
+  };
+  app.post('/players', route(upload));
 
   post('/playerList', async (body, req, res) => {
     const profileId = profileIdField(body);
@@ -251,8 +293,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
 
   app.use((req, res) => json(res, { error: `no such request: ${req.method} ${req.path}` }, 404));
 
-  // eslint-disable-next-line no-unused-vars
-  app.use((err, req, res, next) => {
+  function answerError(err, req, res) {
     let status = err instanceof HttpError ? err.status : Number(err.status || err.statusCode) || 500;
     let reason = err.message;
     if (status < 400 || status > 599) status = 500;
@@ -265,9 +306,31 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     if (res.headersSent) return;
     if (err.close) res.setHeader('Connection', 'close');
     json(res, { error: reason }, status);
-  });
+  }
+  // eslint-disable-next-line no-unused-vars
+  app.use((err, req, res, next) => answerError(err, req, res));
 
-  return app;
+  // The upload, the busiest request, skips the router: the request gets what Express gives
+  // every request (app.handle), then passes the same rate limiter and handler, and its
+  // failures the same error answer. Other spellings of the path reach the route above.
+  return function listener(req, res) {
+    if (req.method !== 'POST' || req.url !== '/players') {
+      app(req, res);
+      return;
+    }
+    req.res = res;
+    res.req = req;
+    Object.setPrototypeOf(req, app.request);
+    Object.setPrototypeOf(res, app.response);
+    res.locals = Object.create(null);
+    req.baseUrl = '';
+    req.originalUrl = req.url;
+    req.params = {};
+    limiter(req, res, (err) => {
+      if (err) answerError(err, req, res);
+      else upload(req, res).catch((e) => answerError(e, req, res));
+    });
+  };
 }
 
 module.exports = { createApp, HttpError };

@@ -57,10 +57,8 @@ function decode(text, what) {
   }
 }
 
-// The form's fields: name -> text, or a list when a name is given more than once.
-async function readForm(req, { maxBytes, maxFields }) {
-  checkHeaders(req);
-  const body = await readBody(req, maxBytes);
+// The fields of a form body: name -> text, or a list when a name is given more than once.
+function parseForm(body, maxFields) {
   let text;
   if (isAscii(body)) text = body.toString('latin1');
   else {
@@ -86,4 +84,10 @@ async function readForm(req, { maxBytes, maxFields }) {
   return fields;
 }
 
-module.exports = { readForm, HttpError };
+// Checks the headers, reads the body and returns its fields (see parseForm).
+async function readForm(req, { maxBytes, maxFields }) {
+  checkHeaders(req);
+  return parseForm(await readBody(req, maxBytes), maxFields);
+}
+
+module.exports = { readForm, checkHeaders, readBody, parseForm, HttpError };

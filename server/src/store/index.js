@@ -7,6 +7,25 @@ const BASE_CONTENT_VERSION = 20;
 
 class ConflictError extends Error {}
 
+const PUT_SAVE = `INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body, body_bytes, previous_bytes)
+  VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, 0)
+  ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
+    previous_body = saves.body, previous_bytes = saves.body_bytes, body = excluded.body, body_bytes = excluded.body_bytes,
+    play_time = excluded.play_time, device_id = excluded.device_id, updated_at = excluded.updated_at`;
+const putSaveParams = ({ profileId, saveIndex, endless, body, bytes = Buffer.byteLength(body), playTime, deviceId, now }) => (
+  [profileId, saveIndex, endless ? 1 : 0, body, playTime, deviceId, now, bytes]);
+
+// Whether a save of `bytes` would take a profile past its limits, from the counts of what it
+// holds (n, total, here, dropped); the slot's old save becomes its previous copy, its old
+// previous copy goes. { refused: 'count' | 'bytes', ... } or null.
+function refusal(row, bytes, { maxSaves, maxBytes }) {
+  const count = Number(row.n);
+  if (Number(row.here) === 0 && count >= maxSaves) return { refused: 'count', count };
+  const total = Number(row.total || 0) - Number(row.dropped || 0) + bytes;
+  if (total > maxBytes) return { refused: 'bytes', bytes: total };
+  return null;
+}
+
 // Everything the server keeps, behind one interface; SQLite or PostgreSQL underneath.
 // All statements are parameterised.
 class Store {
@@ -31,9 +50,22 @@ class Store {
         for (const stmt of steps[v]) await tx.run(stmt);
       }
       for (const stmt of laterIndexes()) await tx.run(stmt);
+      if (tx.dialect === 'pg') await this.compressSavesWithLz4(tx);
       if (!row) await tx.run('INSERT INTO meta (key, value) VALUES (?, ?)', ['schema_version', String(SCHEMA_VERSION)]);
       else if (found < SCHEMA_VERSION) await tx.run('UPDATE meta SET value = ? WHERE key = ?', [String(SCHEMA_VERSION), 'schema_version']);
     });
+  }
+
+  // PostgreSQL compresses the large save texts it stores with pglz unless told otherwise; lz4
+  // takes about half its time per upload. Only new texts are written with it; all read back alike.
+  async compressSavesWithLz4(tx) {
+    const lz4 = await tx.get(`SELECT 1 AS ok FROM pg_settings WHERE name = 'default_toast_compression' AND 'lz4' = ANY(enumvals)`);
+    if (!lz4) return;
+    const columns = await tx.all(
+      `SELECT attname FROM pg_attribute
+        WHERE attrelid = 'saves'::regclass AND attname IN ('body', 'previous_body') AND attcompression <> 'l'`,
+    );
+    for (const { attname } of columns) await tx.run(`ALTER TABLE saves ALTER COLUMN ${attname} SET COMPRESSION lz4`);
   }
 
   close() {
@@ -218,46 +250,42 @@ class Store {
 
   // ---- saves ----
 
-  async putSave({ profileId, saveIndex, endless, body, bytes = Buffer.byteLength(body), playTime, deviceId, now }, tx = this.driver) {
-    await tx.run(
-      `INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body, body_bytes, previous_bytes)
-       VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, 0)
-       ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
-         previous_body = saves.body, previous_bytes = saves.body_bytes, body = excluded.body, body_bytes = excluded.body_bytes,
-         play_time = excluded.play_time, device_id = excluded.device_id, updated_at = excluded.updated_at`,
-      [profileId, saveIndex, endless ? 1 : 0, body, playTime, deviceId, now, bytes],
-    );
+  async putSave(save, tx = this.driver) {
+    await tx.run(PUT_SAVE, putSaveParams(save));
   }
 
   // Stores an upload unless it would take the profile past its limits: a new slot past
   // maxSaves, or more than maxBytes of saves and previous copies (the slot's old save becomes
   // its previous copy, its old previous copy goes). Returns { refused: 'count' | 'bytes' | null }.
-  async putSaveWithin(save, { maxSaves, maxBytes }) {
-    if (this.dialect === 'pg') return this.putSaveWithinOneStatement(save, { maxSaves, maxBytes });
-    return this.driver.transaction(async (tx) => {
-      const row = await tx.get(
+  async putSaveWithin(save, limits) {
+    if (this.dialect === 'pg') return this.putSaveWithinOneStatement(save, limits);
+    // Uploads arriving together share one commit; each checks the limits after the ones before it.
+    return this.driver.together((tx) => {
+      const e = save.endless ? 1 : 0;
+      const row = tx.get(
         `SELECT COUNT(*) AS n, SUM(body_bytes + previous_bytes) AS total,
                 SUM(CASE WHEN save_index = ? AND endless = ? THEN 1 ELSE 0 END) AS here,
                 SUM(CASE WHEN save_index = ? AND endless = ? THEN previous_bytes ELSE 0 END) AS dropped
            FROM saves WHERE profile_id = ?`,
-        [save.saveIndex, save.endless ? 1 : 0, save.saveIndex, save.endless ? 1 : 0, save.profileId],
+        [save.saveIndex, e, save.saveIndex, e, save.profileId],
       );
-      const count = Number(row.n);
-      const exists = Number(row.here) > 0;
-      if (!exists && count >= maxSaves) return { refused: 'count', count };
-      const bytes = Number(row.total || 0) - Number(row.dropped || 0) + save.bytes;
-      if (bytes > maxBytes) return { refused: 'bytes', bytes };
-      await this.putSave(save, tx);
+      const refused = refusal(row, save.bytes, limits);
+      if (refused) return refused;
+      tx.run(PUT_SAVE, putSaveParams(save));
       return { refused: null };
     });
   }
 
   // PostgreSQL: the check and the write in one statement, one round trip instead of five. Two
   // uploads of one profile at the same moment may both pass, going past a limit by one save.
-  async putSaveWithinOneStatement({ profileId, saveIndex, endless, body, bytes, playTime, deviceId, now }, { maxSaves, maxBytes }) {
+  // Given { tokenHash, now }, the statement also finds that session and writes only when it
+  // was issued for this profile and device; the answer then holds it as `session` (or null).
+  async putSaveWithinOneStatement({ profileId, saveIndex, endless, body, bytes, playTime, deviceId, now }, { maxSaves, maxBytes }, session = null) {
     const e = endless ? 1 : 0;
+    const sess = session ? 'sess AS (SELECT profile_id, device_id FROM sessions WHERE token_hash = ? AND expires_at > ?),' : '';
+    const owned = session ? 'AND EXISTS (SELECT 1 FROM sess WHERE sess.profile_id = ? AND sess.device_id = ?)' : '';
     const row = await this.driver.get(
-      `WITH held AS (
+      `WITH ${sess} held AS (
          SELECT COUNT(*) AS n, COALESCE(SUM(body_bytes + previous_bytes), 0) AS total,
                 COALESCE(SUM(CASE WHEN save_index = ? AND endless = ? THEN 1 ELSE 0 END), 0) AS here,
                 COALESCE(SUM(CASE WHEN save_index = ? AND endless = ? THEN previous_bytes ELSE 0 END), 0) AS dropped
@@ -265,18 +293,37 @@ class Store {
        stored AS (
          INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body, body_bytes, previous_bytes)
          SELECT ?, ?, ?, ?, ?, ?, ?, NULL, ?, 0 FROM held
-          WHERE (held.here > 0 OR held.n < ?) AND held.total - held.dropped + ? <= ?
+          WHERE (held.here > 0 OR held.n < ?) AND held.total - held.dropped + ? <= ? ${owned}
          ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
            previous_body = saves.body, previous_bytes = saves.body_bytes, body = excluded.body, body_bytes = excluded.body_bytes,
            play_time = excluded.play_time, device_id = excluded.device_id, updated_at = excluded.updated_at
          RETURNING 1)
-       SELECT n, total, here, dropped, (SELECT COUNT(*) FROM stored) AS done FROM held`,
-      [saveIndex, e, saveIndex, e, profileId, profileId, saveIndex, e, body, playTime, deviceId, now, bytes, maxSaves, bytes, maxBytes],
+       SELECT n, total, here, dropped, (SELECT COUNT(*) FROM stored) AS done
+              ${session ? ', (SELECT profile_id FROM sess) AS session_profile, (SELECT device_id FROM sess) AS session_device' : ''}
+         FROM held`,
+      [
+        ...(session ? [session.tokenHash, session.now] : []),
+        saveIndex, e, saveIndex, e, profileId, profileId, saveIndex, e, body, playTime, deviceId, now, bytes, maxSaves, bytes, maxBytes,
+        ...(session ? [profileId, deviceId] : []),
+      ],
     );
-    if (Number(row.done) > 0) return { refused: null };
-    const count = Number(row.n);
-    if (Number(row.here) === 0 && count >= maxSaves) return { refused: 'count', count };
-    return { refused: 'bytes', bytes: Number(row.total) - Number(row.dropped) + bytes };
+    const found = session && row.session_profile ? { session: { profileId: row.session_profile, deviceId: row.session_device } } : {};
+    if (session && !(found.session && found.session.profileId === profileId && found.session.deviceId === deviceId)) {
+      return { session: found.session || null, refused: 'session' };
+    }
+    if (Number(row.done) > 0) return { ...found, refused: null };
+    return { ...found, ...(refusal(row, bytes, { maxSaves, maxBytes }) || { refused: 'bytes', bytes: Number(row.total) - Number(row.dropped) + bytes }) };
+  }
+
+  // Whether putSaveWithin can check the session in the same round trip (putSaveForSession).
+  get storesWithSession() {
+    return this.dialect === 'pg';
+  }
+
+  // PostgreSQL: putSaveWithin and the session lookup in one statement; refused 'session' (and
+  // nothing written) when the session is not this profile's and device's.
+  putSaveForSession(save, limits, session) {
+    return this.putSaveWithinOneStatement(save, limits, session);
   }
 
   async slotTimes(profileId) {
@@ -374,14 +421,14 @@ class Store {
   }
 }
 
-async function openStore(settings) {
+async function openStore(settings, log = { error() {} }) {
   let driver;
   if (settings.databaseUrl) {
     const { PgDriver } = require('./pgDriver');
     driver = new PgDriver(settings.databaseUrl);
   } else {
     const { SqliteDriver } = require('./sqliteDriver');
-    driver = new SqliteDriver(path.join(settings.dataDir, 'tamarind.sqlite'));
+    driver = new SqliteDriver(path.join(settings.dataDir, 'tamarind.sqlite'), { synchronous: settings.sqliteSynchronous, onError: (m) => log.error('store', m) });
   }
   const store = new Store(driver);
   try {

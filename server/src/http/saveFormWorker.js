@@ -1,0 +1,28 @@
+'use strict';
+// A reading thread of FormWorkers: decodes and checks upload bodies off the main thread. With
+// a save writer (SQLite), each good save's text goes straight to it, under the request's id,
+// so the text never crosses to the main thread.
+const { parentPort, workerData } = require('node:worker_threads');
+const { readSaveForm, HttpError } = require('./saveForm');
+
+let writer = (workerData && workerData.writerPort) || null;
+
+parentPort.on('message', (msg) => {
+  if (msg.type === 'writer') {
+    writer = msg.port;
+    return;
+  }
+  try {
+    const { body, options } = msg;
+    const result = readSaveForm(Buffer.from(body.buffer, body.byteOffset, body.byteLength), options);
+    if (writer && result.checked && result.checked.save) {
+      writer.postMessage({ ticket: msg.id, text: result.fields[options.saveField] });
+      result.fields[options.saveField] = '';
+      result.kept = true;
+    }
+    parentPort.postMessage({ id: msg.id, result });
+  } catch (e) {
+    if (e instanceof HttpError) parentPort.postMessage({ id: msg.id, refused: { status: e.status, message: e.message } });
+    else parentPort.postMessage({ id: msg.id, failed: e.stack || String(e) });
+  }
+});

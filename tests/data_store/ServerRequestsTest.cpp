@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -51,12 +52,27 @@ std::string ServerSource(const char* file) {
 
 // The form fields one POST handler of the server reads: its own field() calls and the shared
 // readers of the device, the profile and the session.
-std::set<std::string> FieldsReadBy(const std::string& routes, std::string_view path) {
-    const std::string start = "post('/" + std::string(path) + "',";
+// A handler is written inline (`post('/path', async ...`) or named and mounted through the router
+// (`app.post('/path', route(name))` over `const name = async ...`); either ends where the next
+// statement of the route table starts.
+std::string HandlerOf(const std::string& routes, std::string_view path) {
+    const std::string mounted = "app.post('/" + std::string(path) + "', route(";
+    std::string start = "  post('/" + std::string(path) + "',";
+    if (const size_t at = routes.find(mounted); at != std::string::npos) {
+        const size_t name = at + mounted.size();
+        start = "  const " + routes.substr(name, routes.find(')', name) - name) + " = async";
+    }
     const size_t at = routes.find(start);
     if (at == std::string::npos) return {};
-    const size_t end = routes.find("\n  post(", at + start.size());
-    const std::string handler = routes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    size_t end = std::string::npos;
+    for (const char* next : {"\n  post(", "\n  const ", "\n  app."})
+        end = std::min(end, routes.find(next, at + start.size()));
+    return routes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::set<std::string> FieldsReadBy(const std::string& routes, std::string_view path) {
+    const std::string handler = HandlerOf(routes, path);
+    if (handler.empty()) return {};
     std::set<std::string> fields;
     constexpr std::string_view kField = "field(body, '";
     for (size_t p = handler.find(kField); p != std::string::npos; p = handler.find(kField, p + 1)) {

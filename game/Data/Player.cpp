@@ -61,19 +61,34 @@ Player Player::FromCharacter(const Character& character, int saveIndex) {
     return player;
 }
 
-void Player::Save() {
+bool Player::Save() {
     // An empty record would land in slot 0 (no saveIndex) over a real save.
-    if (!jsonNode || !jsonNode->IsObject() || jsonNode->Count() == 0) return;
+    if (!jsonNode || !jsonNode->IsObject() || jsonNode->Count() == 0) return false;
     auto& prefs = engine::PreferenceStore::Current();
     SetDataVersion(prefs.GetInt("gamedata_version", 0));
     SetBundleVersion(applicationVersion);
     const std::string key = SlotKey(saveIndex(), endless());
-    const std::string text = ToString();
-    SaveHistory::Push(saveIndex(), endless(), text);
-    prefs.SetString(key, text);
+    // A day's save is some kilobytes: serialise into one buffer kept for the process.
+    static std::string text;
+    text.clear();
+    jsonNode->AppendTo(text);
+    // The save and its history move together or not at all.
+    const bool stored = prefs.WriteTogether([&] {
+        SaveHistory::Push(saveIndex(), endless(), text);
+        prefs.SetString(key, text);
+    });
+    if (!stored) {
+        engine::Log::Error("[Player] Could not save to PlayerPrefs Key: {}; its previous save stays", key);
+        return false;
+    }
     SaveHistory::Stored(text);
-    prefs.Flush();
+    if (!prefs.Flush()) {
+        engine::Log::Error(
+            "[Player] Could not commit the save to PlayerPrefs Key: {}; its previous save stays", key);
+        return false;
+    }
     engine::Log::Info("[Player] Saved succesfully to PlayerPrefs Key: " + key);
+    return true;
 }
 
 // ---- the notice rule ----

@@ -49,8 +49,9 @@ public:
     static bool SlotTaken(int saveIndex, bool endless = false);
     // Stamps the content and application versions and stores the record
     // under its slot's key. Does nothing for a record that is not a JSON
-    // object with at least one member.
-    void Save();
+    // object with at least one member. False (logged) when the store did not
+    // take it: the slot and its history keep what they held.
+    bool Save();
 
     // The application version written to `bundleVersion`; set by the app.
     static inline std::string applicationVersion = "0.1.0";

@@ -91,6 +91,18 @@ bool Player::Save() {
     return true;
 }
 
+// ---- reads ----
+
+// Every attribute read comes here: the member lookup alone, no path walk.
+int Player::ReadInt(std::string_view key) const {
+    int value = 0;
+    if (jsonNode)
+        if (const JsonNode* member = jsonNode->FindMember(key);
+            member && member->IsLeaf() && ParseIntText(member->Value(), value))
+            return value;
+    return Get<int>(std::string(key));
+}
+
 // ---- the notice rule ----
 
 std::string Player::SignedDifference(int64_t difference) {
@@ -145,7 +157,7 @@ bool Player::isNPC() const {
     return Get<bool>("isNPC");
 }
 int Player::ai() const {
-    return Get<int>("ai");
+    return ReadInt("ai");
 }
 
 std::string Player::sprite() const {
@@ -164,7 +176,7 @@ void Player::SetSocketId(const std::string& value) {
     Set("socketId", value);
 }
 int Player::saveIndex() const {
-    return Get<int>("saveIndex");
+    return ReadInt("saveIndex");
 }
 void Player::SetSaveIndex(int value) {
     Set("saveIndex", value);
@@ -188,19 +200,19 @@ void Player::SetBundleVersion(const std::string& value) {
     Set("bundleVersion", value);
 }
 int Player::dataVersion() const {
-    return Get<int>("dataVersion");
+    return ReadInt("dataVersion");
 }
 void Player::SetDataVersion(int value) {
     Set("dataVersion", value);
 }
 int Player::time() const {
-    return Get<int>("time");
+    return ReadInt("time");
 }
 void Player::SetTime(int value) {
     Set("time", value);
 }
 int Player::serverTime() const {
-    return Get<int>("serverTime");
+    return ReadInt("serverTime");
 }
 void Player::SetServerTime(int value) {
     Set("serverTime", value);

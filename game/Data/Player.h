@@ -400,6 +400,10 @@ private:
     static int Bound(int64_t value, int lo, int hi);
     // `value` limited to 32 bits, for sums and products of stored values.
     static int Saturate(int64_t value);
+    // The integer under a top-level key, read straight from the member; a key
+    // that is missing or holds no integer takes the general read, which
+    // answers 0 and records why.
+    int ReadInt(std::string_view key) const;
     // A record without node ignores writes, so it has no change to announce.
     bool Attached() const { return gameController != nullptr && HasNode(); }
     // Stores an attribute's new value, first raising its notice when attached

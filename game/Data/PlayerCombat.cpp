@@ -45,7 +45,7 @@ TAMARIND_BOUNDED(coreSensitivityMax, CoreSensitivityMax, 0, 20)
 // The weapon levels: clamped 1...10 on write, and never below 1 on read.
 #define TAMARIND_WEAPON(name, Name)          \
     int Player::name() const {               \
-        return std::max(1, Get<int>(#name)); \
+        return std::max(1, ReadInt(#name)); \
     }                                        \
     void Player::Set##Name(int value) {      \
         Set(#name, Bound(value, 1, 10));     \
@@ -66,7 +66,7 @@ TAMARIND_NOTICED(manaBase, ManaBase, 0, kBaseMax, Signed)
 
 // The notices of the read-limited bases compare the limited values.
 int Player::attackBase() const {
-    return std::min(kReadLimit, Get<int>("attackBase"));
+    return std::min(kReadLimit, ReadInt("attackBase"));
 }
 void Player::SetAttackBase(int value) {
     const int stored = Bound(value, 0, kBaseMax);
@@ -74,7 +74,7 @@ void Player::SetAttackBase(int value) {
     Set("attackBase", stored);
 }
 int Player::tackleBase() const {
-    return std::min(kReadLimit, Get<int>("tackleBase"));
+    return std::min(kReadLimit, ReadInt("tackleBase"));
 }
 void Player::SetTackleBase(int value) {
     const int stored = Bound(value, 0, kBaseMax);
@@ -90,7 +90,7 @@ TAMARIND_STORED(hitrateBase)
 // Stored with an offset of 120: a stored 150 is a base of 30. Values 1...119
 // read negative; content never stores them and the content check flags them.
 int Player::explodeBase() const {
-    const int stored = Get<int>("explodeBase");
+    const int stored = ReadInt("explodeBase");
     return stored > 0 ? stored - 120 : 0;
 }
 
@@ -170,7 +170,7 @@ int Player::hitrateCurrent() const {
 
 // A lowered maximum lowers what reads, not what is stored.
 int Player::health() const {
-    return Bound(Get<int>("health"), 0, healthMax());
+    return Bound(ReadInt("health"), 0, healthMax());
 }
 void Player::SetHealth(int value) {
     const int old = health();
@@ -180,7 +180,7 @@ void Player::SetHealth(int value) {
 }
 
 int Player::mana() const {
-    return Bound(Get<int>("mana"), 0, manaMax());
+    return Bound(ReadInt("mana"), 0, manaMax());
 }
 void Player::SetMana(int value) {
     Set("mana", Bound(value, 0, manaMax()));

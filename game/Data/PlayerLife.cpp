@@ -91,7 +91,7 @@ int Player::year() const {
 // ---- money ----
 
 int Player::cash() const {
-    return Get<int>("cash");
+    return ReadInt("cash");
 }
 void Player::SetCash(int value) {
     WriteNoticed("cash", cash(), std::min(value, kMoneyMax), "cash", Signed);
@@ -130,7 +130,7 @@ void Player::SetEnergy(int value) {
 }
 
 int Player::energyMax() const {
-    return Get<int>("energyMax");
+    return ReadInt("energyMax");
 }
 void Player::SetEnergyMax(int value) {
     Set("energyMax", Bound(value, 0, 9999));
@@ -138,7 +138,7 @@ void Player::SetEnergyMax(int value) {
 }
 TAMARIND_BOUNDED(energyRecoverRate, EnergyRecoverRate, 0, 100)
 int Player::energyRecoverDurationInSecond() const {
-    return std::max(10, Get<int>("energyRecoverDurationInSecond"));
+    return std::max(10, ReadInt("energyRecoverDurationInSecond"));
 }
 void Player::SetEnergyRecoverDurationInSecond(int value) {
     Set("energyRecoverDurationInSecond", Bound(value, 10, 600));
@@ -148,20 +148,20 @@ TAMARIND_PLAIN(energyAction, EnergyAction)
 // ---- life and career ----
 
 int Player::mood() const {
-    return Get<int>("mood");
+    return ReadInt("mood");
 }
 void Player::SetMood(int value) {
     WriteNoticed("mood", mood(), daysFullMood() > 0 ? 100 : Bound(value, 0, 100), "mood", BetterWorse);
 }
 int Player::fitness() const {
-    return Get<int>("fitness");
+    return ReadInt("fitness");
 }
 void Player::SetFitness(int value) {
     WriteNoticed("fitness", fitness(), daysFullFitness() > 0 ? 100 : Bound(value, 0, 100), "fitness",
                  RecoveredWorse);
 }
 int Player::workRelation() const {
-    return Get<int>("workRelation");
+    return ReadInt("workRelation");
 }
 void Player::SetWorkRelation(int value) {
     WriteNoticed("workRelation", workRelation(), daysFullWorkRelation() > 0 ? 100 : Bound(value, 0, 100),
@@ -183,7 +183,7 @@ TAMARIND_BOUNDED(workPresentationExtra, WorkPresentationExtra, 0, 100)
 TAMARIND_BOUNDED(workPracticeExtra, WorkPracticeExtra, 0, 100)
 
 int Player::workPosition() const {
-    return Get<int>("workPosition");
+    return ReadInt("workPosition");
 }
 void Player::SetWorkPosition(int value) {
     const int old = workPosition();

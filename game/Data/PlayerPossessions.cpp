@@ -92,7 +92,7 @@ void Player::ResetSelectedSpell() {
 // ---- equipment and counts ----
 
 int Player::equipmentCapacity() const {
-    return Get<int>("equipmentCapacity");
+    return ReadInt("equipmentCapacity");
 }
 void Player::SetEquipmentCapacity(int value) {
     Set("equipmentCapacity", value);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/log/Log.h"
 #include "engine/runtime/RealClock.h"
@@ -35,6 +36,11 @@ struct PreferenceStore::Impl {
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* has = nullptr;
     sqlite3_stmt* version = nullptr;
+    // The transaction statements, prepared once: a day runs several.
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* savepoint = nullptr;
+    sqlite3_stmt* release = nullptr;
     bool inTransaction = false;
     // Set by the first write of a transaction: until the commit no other
     // connection can change the file, so the cache needs no check.
@@ -52,8 +58,8 @@ struct PreferenceStore::Impl {
     ~Impl() { Close(); }
 
     void Close() {
-        for (auto* s : {get, put, del, has, version}) sqlite3_finalize(s);
-        get = put = del = has = version = nullptr;
+        for (auto* s : {get, put, del, has, version, begin, commit, savepoint, release}) sqlite3_finalize(s);
+        get = put = del = has = version = begin = commit = savepoint = release = nullptr;
         if (db) {
             if (inTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(db);
@@ -105,7 +111,11 @@ struct PreferenceStore::Impl {
                                 -1, &put, nullptr) == SQLITE_OK &&
              sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK &&
              sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &has, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK;
+             sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "SAVEPOINT together", -1, &savepoint, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "RELEASE together", -1, &release, nullptr) == SQLITE_OK;
         if (!ok) {
             if (error.empty()) error = sqlite3_errmsg(db);
             Close();
@@ -147,8 +157,15 @@ struct PreferenceStore::Impl {
             cache.insert_or_assign(key, std::move(value));
     }
 
+    // Runs a prepared statement that answers no rows.
+    bool Run(sqlite3_stmt* statement) {
+        const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+        return ok;
+    }
+
     void Begin() {
-        if (!inTransaction && db) inTransaction = Exec("BEGIN");
+        if (!inTransaction && db) inTransaction = Run(begin);
     }
 
     // The stored type and text of a key; valid until the next call.
@@ -336,19 +353,21 @@ bool PreferenceStore::WriteTogether(const std::function<void()>& writes) {
     auto& impl = *impl_;
     if (!impl.db) return false;
     impl.Begin();
-    if (!impl.Exec("SAVEPOINT together")) {
+    if (!impl.Run(impl.savepoint)) {
         Log::Error("Preferences: cannot group writes: {}", sqlite3_errmsg(impl.db));
         return false;
     }
-    impl.writeFailed = false;
+    // A group inside a group fails the outer one too.
+    const bool outerFailed = std::exchange(impl.writeFailed, false);
     writes();
-    if (!impl.writeFailed) {
-        impl.Exec("RELEASE together");
+    const bool failed = std::exchange(impl.writeFailed, outerFailed || impl.writeFailed);
+    if (!failed) {
+        impl.Run(impl.release);
         return true;
     }
     // Undo the group's writes; what was written before it stays.
     impl.Exec("ROLLBACK TO together");
-    impl.Exec("RELEASE together");
+    impl.Run(impl.release);
     impl.cache.clear();
     return false;
 }
@@ -356,9 +375,9 @@ bool PreferenceStore::WriteTogether(const std::function<void()>& writes) {
 bool PreferenceStore::Flush() {
     auto& impl = *impl_;
     if (!impl.db || !impl.inTransaction) return true;
-    std::string error;
-    if (!impl.Exec("COMMIT", &error)) {
-        Log::Error("Preferences: flush failed: {}; the writes since the last flush are dropped", error);
+    if (!impl.Run(impl.commit)) {
+        Log::Error("Preferences: flush failed: {}; the writes since the last flush are dropped",
+                   sqlite3_errmsg(impl.db));
         impl.Abandon();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "game/Data/Player.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "engine/json/JsonParser.h"
@@ -103,6 +104,21 @@ int Player::ReadInt(std::string_view key) const {
     return Get<int>(std::string(key));
 }
 
+// Most writes of a day store the value the key holds (counters at 0, bounds
+// reached): those skip making a new leaf.
+void Player::WriteInt(const char* key, int value) {
+    if (jsonNode) {
+        char text[16];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        if (const JsonNode* member = jsonNode->FindMember(key);
+            member && member->IsLeaf() && member->Value() == std::string_view(text, end - text)) {
+            RefreshLabel(key);
+            return;
+        }
+    }
+    Set(key, value);
+}
+
 // ---- the notice rule ----
 
 std::string Player::SignedDifference(int64_t difference) {
@@ -127,7 +143,7 @@ void Player::Announce(const char* noticeId, int oldValue, int newValue, Wording 
 void Player::WriteNoticed(const char* key, int oldValue, int newValue, const char* noticeId,
                           Wording wording) {
     Announce(noticeId, oldValue, newValue, wording);
-    Set(key, newValue);
+    WriteInt(key, newValue);
 }
 
 // ---- identity ----
@@ -179,7 +195,7 @@ int Player::saveIndex() const {
     return ReadInt("saveIndex");
 }
 void Player::SetSaveIndex(int value) {
-    Set("saveIndex", value);
+    WriteInt("saveIndex", value);
 }
 bool Player::endless() const {
     return Get<bool>("endless");
@@ -203,19 +219,19 @@ int Player::dataVersion() const {
     return ReadInt("dataVersion");
 }
 void Player::SetDataVersion(int value) {
-    Set("dataVersion", value);
+    WriteInt("dataVersion", value);
 }
 int Player::time() const {
     return ReadInt("time");
 }
 void Player::SetTime(int value) {
-    Set("time", value);
+    WriteInt("time", value);
 }
 int Player::serverTime() const {
     return ReadInt("serverTime");
 }
 void Player::SetServerTime(int value) {
-    Set("serverTime", value);
+    WriteInt("serverTime", value);
 }
 
 }  // namespace Tamarind::Data

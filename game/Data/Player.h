@@ -404,6 +404,9 @@ private:
     // that is missing or holds no integer takes the general read, which
     // answers 0 and records why.
     int ReadInt(std::string_view key) const;
+    // Stores an integer under a top-level key. A key that already holds that
+    // text keeps its node; its bound labels are refreshed all the same.
+    void WriteInt(const char* key, int value);
     // A record without node ignores writes, so it has no change to announce.
     bool Attached() const { return gameController != nullptr && HasNode(); }
     // Stores an attribute's new value, first raising its notice when attached

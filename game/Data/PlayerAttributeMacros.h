@@ -10,12 +10,12 @@
 // Stored as it is written.
 #define TAMARIND_PLAIN(name, Name)                       \
     int Player::name() const { return ReadInt(#name); } \
-    void Player::Set##Name(int value) { Set(#name, value); }
+    void Player::Set##Name(int value) { WriteInt(#name, value); }
 
 // Clamped to lo...hi on write, without a notice.
 #define TAMARIND_BOUNDED(name, Name, lo, hi)             \
     int Player::name() const { return ReadInt(#name); } \
-    void Player::Set##Name(int value) { Set(#name, Bound(value, lo, hi)); }
+    void Player::Set##Name(int value) { WriteInt(#name, Bound(value, lo, hi)); }
 
 // Clamped to lo...hi on write, announced by the notice named after it.
 #define TAMARIND_NOTICED(name, Name, lo, hi, wording)    \

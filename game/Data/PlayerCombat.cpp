@@ -43,12 +43,12 @@ TAMARIND_BOUNDED(coreQuicknessMax, CoreQuicknessMax, 0, 20)
 TAMARIND_BOUNDED(coreSensitivityMax, CoreSensitivityMax, 0, 20)
 
 // The weapon levels: clamped 1...10 on write, and never below 1 on read.
-#define TAMARIND_WEAPON(name, Name)          \
-    int Player::name() const {               \
-        return std::max(1, ReadInt(#name)); \
-    }                                        \
-    void Player::Set##Name(int value) {      \
-        Set(#name, Bound(value, 1, 10));     \
+#define TAMARIND_WEAPON(name, Name)           \
+    int Player::name() const {                \
+        return std::max(1, ReadInt(#name));   \
+    }                                         \
+    void Player::Set##Name(int value) {       \
+        WriteInt(#name, Bound(value, 1, 10)); \
     }
 TAMARIND_WEAPON(coreFist, CoreFist)
 TAMARIND_WEAPON(coreFinger, CoreFinger)
@@ -71,7 +71,7 @@ int Player::attackBase() const {
 void Player::SetAttackBase(int value) {
     const int stored = Bound(value, 0, kBaseMax);
     Announce("attackBase", attackBase(), std::min(kReadLimit, stored), Signed);
-    Set("attackBase", stored);
+    WriteInt("attackBase", stored);
 }
 int Player::tackleBase() const {
     return std::min(kReadLimit, ReadInt("tackleBase"));
@@ -79,7 +79,7 @@ int Player::tackleBase() const {
 void Player::SetTackleBase(int value) {
     const int stored = Bound(value, 0, kBaseMax);
     Announce("tackleBase", tackleBase(), std::min(kReadLimit, stored), Signed);
-    Set("tackleBase", stored);
+    WriteInt("tackleBase", stored);
 }
 
 TAMARIND_STORED(defenseBase)
@@ -175,7 +175,7 @@ int Player::health() const {
 void Player::SetHealth(int value) {
     const int old = health();
     const int clamped = Bound(value, 0, healthMax());
-    Set("health", clamped);
+    WriteInt("health", clamped);
     if (Attached()) PlayerHooks::Current().UpdateHealthBar(clamped - old);
 }
 
@@ -183,7 +183,7 @@ int Player::mana() const {
     return Bound(ReadInt("mana"), 0, manaMax());
 }
 void Player::SetMana(int value) {
-    Set("mana", Bound(value, 0, manaMax()));
+    WriteInt("mana", Bound(value, 0, manaMax()));
     if (Attached()) PlayerHooks::Current().RefreshManaBar();
 }
 

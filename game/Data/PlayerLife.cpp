@@ -125,7 +125,7 @@ void Player::SetEnergy(int value) {
     auto& prefs = engine::PreferenceStore::Current();
     prefs.SetInt(kEnergyPreference, clamped);
     prefs.Flush();
-    Set("energy", clamped);
+    WriteInt("energy", clamped);
     if (Attached()) PlayerHooks::Current().UpdateEnergyBar(clamped - old);
 }
 
@@ -133,7 +133,7 @@ int Player::energyMax() const {
     return ReadInt("energyMax");
 }
 void Player::SetEnergyMax(int value) {
-    Set("energyMax", Bound(value, 0, 9999));
+    WriteInt("energyMax", Bound(value, 0, 9999));
     if (Attached()) PlayerHooks::Current().UpdateEnergyBar(1);
 }
 TAMARIND_BOUNDED(energyRecoverRate, EnergyRecoverRate, 0, 100)
@@ -141,7 +141,7 @@ int Player::energyRecoverDurationInSecond() const {
     return std::max(10, ReadInt("energyRecoverDurationInSecond"));
 }
 void Player::SetEnergyRecoverDurationInSecond(int value) {
-    Set("energyRecoverDurationInSecond", Bound(value, 10, 600));
+    WriteInt("energyRecoverDurationInSecond", Bound(value, 10, 600));
 }
 TAMARIND_PLAIN(energyAction, EnergyAction)
 
@@ -201,7 +201,7 @@ void Player::SetWorkPosition(int value) {
             engine::Log::Info("[Player] No work position has level {}; the change is not announced", level);
         }
     }
-    Set("workPosition", level);
+    WriteInt("workPosition", level);
 }
 
 int Player::moodDeducted() const {

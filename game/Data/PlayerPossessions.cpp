@@ -95,7 +95,7 @@ int Player::equipmentCapacity() const {
     return ReadInt("equipmentCapacity");
 }
 void Player::SetEquipmentCapacity(int value) {
-    Set("equipmentCapacity", value);
+    WriteInt("equipmentCapacity", value);
 }
 
 int64_t Player::SumOfLevels(const std::string& key, bool onlyCapacityBound) const {

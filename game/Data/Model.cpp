@@ -273,7 +273,9 @@ T Model::Get(const std::string& propertyKey) const {
     T value{};
     if (!Convert(text, value)) {
         if constexpr (!std::is_same_v<T, std::string>) {
-            RecordReadFailure("'" + text + "' is not " + TypeName<T>(), propertyKey, RenderedDefault<T>());
+            static std::string failure;
+            failure.assign("'").append(text).append("' is not ").append(TypeName<T>());
+            RecordReadFailure(failure, propertyKey, RenderedDefault<T>());
         }
         return T{};
     }

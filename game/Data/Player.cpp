@@ -80,6 +80,7 @@ bool Player::Save() {
     });
     if (!stored) {
         engine::Log::Error("[Player] Could not save to PlayerPrefs Key: {}; its previous save stays", key);
+        prefs.Flush();  // the writes before it are good, and the file's lock is let go
         return false;
     }
     SaveHistory::Stored(text);

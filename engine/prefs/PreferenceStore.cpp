@@ -105,9 +105,9 @@ struct PreferenceStore::Impl {
              sqlite3_prepare_v2(db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &get, nullptr) ==
                  SQLITE_OK &&
              sqlite3_prepare_v2(db,
+                                // An update in place: a replace would delete the row and insert it again.
                                 "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) "
-                                "DO UPDATE SET type = "
-                                "excluded.type, value = excluded.value",
+                                "DO UPDATE SET type = excluded.type, value = excluded.value",
                                 -1, &put, nullptr) == SQLITE_OK &&
              sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK &&
              sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &has, nullptr) == SQLITE_OK &&

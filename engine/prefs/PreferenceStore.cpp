@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/log/Log.h"
 #include "engine/runtime/RealClock.h"
@@ -20,24 +22,51 @@ std::shared_ptr<PreferenceStore>& Slot() {
 }  // namespace
 
 struct PreferenceStore::Impl {
+    // What a key holds: its type and text.
+    struct Value {
+        int type = kText;
+        std::string text;
+    };
+    // Values above this size (cached datasets) are read from the file each time.
+    static constexpr size_t kMaxCachedSize = 256 * 1024;
+
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* has = nullptr;
+    sqlite3_stmt* version = nullptr;
+    // The transaction statements, prepared once: a day runs several.
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* savepoint = nullptr;
+    sqlite3_stmt* release = nullptr;
     bool inTransaction = false;
+    // Set by the first write of a transaction: until the commit no other
+    // connection can change the file, so the cache needs no check.
+    bool holdsWriteLock = false;
+    // Set by a failed write; read by WriteTogether.
+    bool writeFailed = false;
+    // A file that other connections may change; an in-memory store has none.
+    bool shared = false;
+    mutable int64_t dataVersion = 0;
+    // What this connection knows each key holds (nullopt: no such key). It is
+    // what the file holds, plus this connection's uncommitted writes.
+    mutable std::unordered_map<std::string, std::optional<Value>> cache;
+    mutable std::optional<Value> uncached;
 
     ~Impl() { Close(); }
 
     void Close() {
-        for (auto* s : {get, put, del, has}) sqlite3_finalize(s);
-        get = put = del = has = nullptr;
+        for (auto* s : {get, put, del, has, version, begin, commit, savepoint, release}) sqlite3_finalize(s);
+        get = put = del = has = version = begin = commit = savepoint = release = nullptr;
         if (db) {
             if (inTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(db);
         }
         db = nullptr;
-        inTransaction = false;
+        inTransaction = holdsWriteLock = false;
+        cache.clear();
     }
 
     bool Exec(const char* sql, std::string* error = nullptr) {
@@ -75,59 +104,154 @@ struct PreferenceStore::Impl {
         ok = ok &&
              sqlite3_prepare_v2(db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &get, nullptr) ==
                  SQLITE_OK &&
-             sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
-                                &put, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db,
+                                // An update in place: a replace would delete the row and insert it again.
+                                "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) "
+                                "DO UPDATE SET type = excluded.type, value = excluded.value",
+                                -1, &put, nullptr) == SQLITE_OK &&
              sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &has, nullptr) == SQLITE_OK;
+             sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &has, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "SAVEPOINT together", -1, &savepoint, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "RELEASE together", -1, &release, nullptr) == SQLITE_OK;
         if (!ok) {
             if (error.empty()) error = sqlite3_errmsg(db);
             Close();
             return error;
         }
+        shared = path != ":memory:";
+        dataVersion = ReadDataVersion();
         return std::nullopt;
     }
 
-    void Begin() {
-        if (!inTransaction && db) inTransaction = Exec("BEGIN");
+    int64_t ReadDataVersion() const {
+        sqlite3_reset(version);
+        const int64_t v = sqlite3_step(version) == SQLITE_ROW ? sqlite3_column_int64(version, 0) : -1;
+        sqlite3_reset(version);
+        return v;
     }
 
-    // Answers the stored type and text of a key.
-    std::optional<std::pair<int, std::string>> Read(const std::string& key) const {
-        if (!db) return std::nullopt;
+    // Forgets the cache when another connection has committed since the last look.
+    void Revalidate() const {
+        if (!shared || holdsWriteLock) return;
+        const int64_t now = ReadDataVersion();
+        if (now == dataVersion && now >= 0) return;
+        cache.clear();
+        dataVersion = now;
+    }
+
+    // A statement of this connection wrote: the first one of a transaction
+    // took the write lock, so the cache is checked once more and then holds.
+    void Wrote() {
+        if (!inTransaction || holdsWriteLock) return;
+        Revalidate();
+        holdsWriteLock = true;
+    }
+
+    void Remember(const std::string& key, std::optional<Value> value) const {
+        if (value && value->text.size() > kMaxCachedSize)
+            cache.erase(key);
+        else
+            cache.insert_or_assign(key, std::move(value));
+    }
+
+    // Runs a prepared statement that answers no rows.
+    bool Run(sqlite3_stmt* statement) {
+        const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+        return ok;
+    }
+
+    void Begin() {
+        if (!inTransaction && db) inTransaction = Run(begin);
+    }
+
+    // The stored type and text of a key; valid until the next call.
+    const std::optional<Value>& Read(const std::string& key) const {
+        uncached.reset();
+        if (!db) return uncached;
+        Revalidate();
+        if (auto it = cache.find(key); it != cache.end()) return it->second;
         sqlite3_reset(get);
         sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        std::optional<std::pair<int, std::string>> result;
         if (sqlite3_step(get) == SQLITE_ROW) {
             const void* blob = sqlite3_column_blob(get, 1);
             int size = sqlite3_column_bytes(get, 1);
-            result.emplace(
-                sqlite3_column_int(get, 0),
-                blob ? std::string(static_cast<const char*>(blob), static_cast<size_t>(size)) : "");
+            uncached.emplace(
+                Value{sqlite3_column_int(get, 0),
+                      blob ? std::string(static_cast<const char*>(blob), static_cast<size_t>(size)) : ""});
         }
         sqlite3_reset(get);
-        return result;
+        if (uncached && uncached->text.size() > kMaxCachedSize) return uncached;
+        return cache.insert_or_assign(key, std::move(uncached)).first->second;
     }
 
     // Like Read, without fetching the value (a cached dataset is megabytes).
     bool Exists(const std::string& key) const {
         if (!db) return false;
+        Revalidate();
+        if (auto it = cache.find(key); it != cache.end()) return it->second.has_value();
         sqlite3_reset(has);
         sqlite3_bind_text(has, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         const bool found = sqlite3_step(has) == SQLITE_ROW;
         sqlite3_reset(has);
+        if (!found) cache.emplace(key, std::nullopt);
         return found;
     }
 
-    void Write(const std::string& key, int type, const std::string& value) {
-        if (!db) return;
+    // Answers false when the store could not take the value.
+    bool Write(const std::string& key, int type, const std::string& value) {
+        if (!db) return false;
+        Revalidate();
+        // A value the key already holds is not written again.
+        if (auto it = cache.find(key);
+            it != cache.end() && it->second && it->second->type == type && it->second->text == value)
+            return true;
         Begin();
         sqlite3_reset(put);
         sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(put, 2, type);
         sqlite3_bind_blob(put, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(put) != SQLITE_DONE)
-            Log::Error("Preferences: cannot store {}: {}", key, sqlite3_errmsg(db));
+        const bool ok = sqlite3_step(put) == SQLITE_DONE;
+        if (!ok) Log::Error("Preferences: cannot store {}: {}", key, sqlite3_errmsg(db));
         sqlite3_reset(put);
+        if (!ok) {
+            writeFailed = true;
+            cache.erase(key);
+            return false;
+        }
+        Wrote();
+        Remember(key, Value{type, value});
+        return true;
+    }
+
+    void Delete(const std::string& key) {
+        if (!db) return;
+        Revalidate();
+        if (auto it = cache.find(key); it != cache.end() && !it->second) return;  // nothing to delete
+        Begin();
+        sqlite3_reset(del);
+        sqlite3_bind_text(del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const bool ok = sqlite3_step(del) == SQLITE_DONE;
+        sqlite3_reset(del);
+        if (!ok) {
+            Log::Error("Preferences: cannot delete {}: {}", key, sqlite3_errmsg(db));
+            writeFailed = true;
+            cache.erase(key);
+            return;
+        }
+        Wrote();
+        Remember(key, std::nullopt);
+    }
+
+    // A failed commit: SQLite may have rolled the transaction back itself;
+    // either way the file keeps what it held before it.
+    void Abandon() {
+        if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        inTransaction = holdsWriteLock = false;
+        cache.clear();
     }
 };
 
@@ -186,54 +310,79 @@ bool PreferenceStore::HasKey(const std::string& key) const {
 }
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
-    auto v = impl_->Read(key);
-    return v && v->first == kText ? std::move(v->second) : defaultValue;
+    const auto& v = impl_->Read(key);
+    return v && v->type == kText ? v->text : defaultValue;
 }
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
-    auto v = impl_->Read(key);
-    if (!v || v->first != kInt) return defaultValue;
-    return static_cast<int>(std::strtol(v->second.c_str(), nullptr, 10));
+    const auto& v = impl_->Read(key);
+    if (!v || v->type != kInt) return defaultValue;
+    return static_cast<int>(std::strtol(v->text.c_str(), nullptr, 10));
 }
 
 float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
-    auto v = impl_->Read(key);
-    if (!v || v->first != kFloat) return defaultValue;
-    return std::strtof(v->second.c_str(), nullptr);
+    const auto& v = impl_->Read(key);
+    if (!v || v->type != kFloat) return defaultValue;
+    return std::strtof(v->text.c_str(), nullptr);
 }
 
-void PreferenceStore::SetString(const std::string& key, const std::string& value) {
-    impl_->Write(key, kText, value);
+bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    return impl_->Write(key, kText, value);
 }
-void PreferenceStore::SetInt(const std::string& key, int value) {
-    impl_->Write(key, kInt, std::to_string(value));
+bool PreferenceStore::SetInt(const std::string& key, int value) {
+    return impl_->Write(key, kInt, std::to_string(value));
 }
-void PreferenceStore::SetFloat(const std::string& key, float value) {
+bool PreferenceStore::SetFloat(const std::string& key, float value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
-    impl_->Write(key, kFloat, buffer);
+    return impl_->Write(key, kFloat, buffer);
 }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
-    if (!impl_->db) return;
-    impl_->Begin();
-    sqlite3_reset(impl_->del);
-    sqlite3_bind_text(impl_->del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_step(impl_->del);
-    sqlite3_reset(impl_->del);
+    impl_->Delete(key);
 }
 
 void PreferenceStore::DeleteAll() {
     if (!impl_->db) return;
     impl_->Begin();
-    impl_->Exec("DELETE FROM prefs");
+    if (impl_->Exec("DELETE FROM prefs")) impl_->Wrote();
+    impl_->cache.clear();
 }
 
-void PreferenceStore::Flush() {
-    if (!impl_->db || !impl_->inTransaction) return;
-    std::string error;
-    if (!impl_->Exec("COMMIT", &error)) Log::Error("Preferences: flush failed: {}", error);
-    impl_->inTransaction = false;
+bool PreferenceStore::WriteTogether(const std::function<void()>& writes) {
+    auto& impl = *impl_;
+    if (!impl.db) return false;
+    impl.Begin();
+    if (!impl.Run(impl.savepoint)) {
+        Log::Error("Preferences: cannot group writes: {}", sqlite3_errmsg(impl.db));
+        return false;
+    }
+    // A group inside a group fails the outer one too.
+    const bool outerFailed = std::exchange(impl.writeFailed, false);
+    writes();
+    const bool failed = std::exchange(impl.writeFailed, outerFailed || impl.writeFailed);
+    if (!failed) {
+        impl.Run(impl.release);
+        return true;
+    }
+    // Undo the group's writes; what was written before it stays.
+    impl.Exec("ROLLBACK TO together");
+    impl.Run(impl.release);
+    impl.cache.clear();
+    return false;
+}
+
+bool PreferenceStore::Flush() {
+    auto& impl = *impl_;
+    if (!impl.db || !impl.inTransaction) return true;
+    if (!impl.Run(impl.commit)) {
+        Log::Error("Preferences: flush failed: {}; the writes since the last flush are dropped",
+                   sqlite3_errmsg(impl.db));
+        impl.Abandon();
+        return false;
+    }
+    impl.inTransaction = impl.holdsWriteLock = false;
+    return true;
 }
 
 }  // namespace engine

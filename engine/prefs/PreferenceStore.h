@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,12 @@ namespace engine {
 // buffered in a transaction until `Flush`; a flushed write survives the
 // process being killed at any moment. A typed read of a key stored with
 // another type answers the default.
+//
+// Values are kept in memory once read or written, so a read costs no query
+// and a write of the value a key already holds costs nothing. Another
+// connection's commits (another store on the same file, another process) are
+// seen by the next read: each read outside this store's own write
+// transaction checks the file's data version first.
 class PreferenceStore {
 public:
     // Opens (or creates) the store file. A file that cannot be opened or is
@@ -34,14 +41,19 @@ public:
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
 
-    void SetString(const std::string& key, const std::string& value);
-    void SetInt(const std::string& key, int value);
-    void SetFloat(const std::string& key, float value);
+    // False (logged) when the store could not take the value; the key keeps what it held.
+    bool SetString(const std::string& key, const std::string& value);
+    bool SetInt(const std::string& key, int value);
+    bool SetFloat(const std::string& key, float value);
 
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    // Commits every write so far.
-    void Flush();
+    // Runs `writes` as one group: when any of its writes fails, all of them
+    // are undone (the earlier unflushed writes stay) and the answer is false.
+    bool WriteTogether(const std::function<void()>& writes);
+    // Commits every write so far. False (logged) when the commit failed: the
+    // file keeps what the last good flush left, and so do later reads.
+    bool Flush();
 
     const std::filesystem::path& file() const { return file_; }
     // Set when the store file had to be moved aside at open; names the new place.

@@ -104,10 +104,16 @@ const JsonNode* ReadWalk(const JsonNode* root, std::string_view key, bool& absen
     return node;
 }
 
+// Built in place: a fighter's missing keys fail on every read of a battle.
 void RecordReadFailure(const std::string& failure, const std::string& key, const char* rendered) {
-    MainController::exceptionMessage =
-        "Failed to get property value. Returned type's default value. [error = " + failure +
-        ", key = " + key + ", default = " + rendered + "]";
+    std::string& message = MainController::exceptionMessage;
+    message.assign("Failed to get property value. Returned type's default value. [error = ");
+    message.append(failure)
+        .append(", key = ")
+        .append(key)
+        .append(", default = ")
+        .append(rendered)
+        .append("]");
 }
 
 template <typename T>
@@ -267,7 +273,9 @@ T Model::Get(const std::string& propertyKey) const {
     T value{};
     if (!Convert(text, value)) {
         if constexpr (!std::is_same_v<T, std::string>) {
-            RecordReadFailure("'" + text + "' is not " + TypeName<T>(), propertyKey, RenderedDefault<T>());
+            static std::string failure;
+            failure.assign("'").append(text).append("' is not ").append(TypeName<T>());
+            RecordReadFailure(failure, propertyKey, RenderedDefault<T>());
         }
         return T{};
     }

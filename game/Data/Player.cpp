@@ -4,6 +4,7 @@
 #include "game/Data/Player.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "engine/json/JsonParser.h"
@@ -62,19 +63,62 @@ Player Player::FromCharacter(const Character& character, int saveIndex) {
     return player;
 }
 
-void Player::Save() {
+bool Player::Save() {
     // An empty record would land in slot 0 (no saveIndex) over a real save.
-    if (!jsonNode || !jsonNode->IsObject() || jsonNode->Count() == 0) return;
+    if (!jsonNode || !jsonNode->IsObject() || jsonNode->Count() == 0) return false;
     auto& prefs = engine::PreferenceStore::Current();
     SetDataVersion(prefs.GetInt("gamedata_version", 0));
     SetBundleVersion(applicationVersion);
     const std::string key = SlotKey(saveIndex(), endless());
-    const std::string text = ToString();
-    SaveHistory::Push(saveIndex(), endless(), text);
-    prefs.SetString(key, text);
+    // A day's save is some kilobytes: serialise into one buffer kept for the process.
+    static std::string text;
+    text.clear();
+    jsonNode->AppendTo(text);
+    // The save and its history move together or not at all.
+    const bool stored = prefs.WriteTogether([&] {
+        SaveHistory::Push(saveIndex(), endless(), text);
+        prefs.SetString(key, text);
+    });
+    if (!stored) {
+        engine::Log::Error("[Player] Could not save to PlayerPrefs Key: {}; its previous save stays", key);
+        prefs.Flush();  // the writes before it are good, and the file's lock is let go
+        return false;
+    }
     SaveHistory::Stored(text);
-    prefs.Flush();
+    if (!prefs.Flush()) {
+        engine::Log::Error(
+            "[Player] Could not commit the save to PlayerPrefs Key: {}; its previous save stays", key);
+        return false;
+    }
     engine::Log::Info("[Player] Saved succesfully to PlayerPrefs Key: " + key);
+    return true;
+}
+
+// ---- reads ----
+
+// Every attribute read comes here: the member lookup alone, no path walk.
+int Player::ReadInt(std::string_view key) const {
+    int value = 0;
+    if (jsonNode)
+        if (const JsonNode* member = jsonNode->FindMember(key);
+            member && member->IsLeaf() && ParseIntText(member->Value(), value))
+            return value;
+    return Get<int>(std::string(key));
+}
+
+// Most writes of a day store the value the key holds (counters at 0, bounds
+// reached): those skip making a new leaf.
+void Player::WriteInt(const char* key, int value) {
+    if (jsonNode) {
+        char text[16];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        if (const JsonNode* member = jsonNode->FindMember(key);
+            member && member->IsLeaf() && member->Value() == std::string_view(text, end - text)) {
+            RefreshLabel(key);
+            return;
+        }
+    }
+    Set(key, value);
 }
 
 // ---- the notice rule ----
@@ -113,7 +157,7 @@ void Player::Announce(const char* noticeId, int oldValue, int newValue, Wording 
 void Player::WriteNoticed(const char* key, int oldValue, int newValue, const char* noticeId,
                           Wording wording) {
     Announce(noticeId, oldValue, newValue, wording);
-    Set(key, newValue);
+    WriteInt(key, newValue);
 }
 
 // ---- identity ----
@@ -143,7 +187,7 @@ bool Player::isNPC() const {
     return Get<bool>("isNPC");
 }
 int Player::ai() const {
-    return Get<int>("ai");
+    return ReadInt("ai");
 }
 
 std::string Player::sprite() const {
@@ -162,10 +206,10 @@ void Player::SetSocketId(const std::string& value) {
     Set("socketId", value);
 }
 int Player::saveIndex() const {
-    return Get<int>("saveIndex");
+    return ReadInt("saveIndex");
 }
 void Player::SetSaveIndex(int value) {
-    Set("saveIndex", value);
+    WriteInt("saveIndex", value);
 }
 bool Player::endless() const {
     return Get<bool>("endless");
@@ -186,22 +230,22 @@ void Player::SetBundleVersion(const std::string& value) {
     Set("bundleVersion", value);
 }
 int Player::dataVersion() const {
-    return Get<int>("dataVersion");
+    return ReadInt("dataVersion");
 }
 void Player::SetDataVersion(int value) {
-    Set("dataVersion", value);
+    WriteInt("dataVersion", value);
 }
 int Player::time() const {
-    return Get<int>("time");
+    return ReadInt("time");
 }
 void Player::SetTime(int value) {
-    Set("time", value);
+    WriteInt("time", value);
 }
 int Player::serverTime() const {
-    return Get<int>("serverTime");
+    return ReadInt("serverTime");
 }
 void Player::SetServerTime(int value) {
-    Set("serverTime", value);
+    WriteInt("serverTime", value);
 }
 
 }  // namespace Tamarind::Data

@@ -51,8 +51,9 @@ public:
     static bool SlotTaken(int saveIndex, bool endless = false);
     // Stamps the content and application versions and stores the record
     // under its slot's key. Does nothing for a record that is not a JSON
-    // object with at least one member.
-    void Save();
+    // object with at least one member. False (logged) when the store did not
+    // take it: the slot and its history keep what they held.
+    bool Save();
 
     // The application version written to `bundleVersion`; set by the app.
     static inline std::string applicationVersion = "0.1.0";
@@ -403,6 +404,13 @@ private:
     int Clamp(const PlayerBound& bound, int64_t value) const;
     // `value` limited to 32 bits, for sums and products of stored values.
     static int Saturate(int64_t value);
+    // The integer under a top-level key, read straight from the member; a key
+    // that is missing or holds no integer takes the general read, which
+    // answers 0 and records why.
+    int ReadInt(std::string_view key) const;
+    // Stores an integer under a top-level key. A key that already holds that
+    // text keeps its node; its bound labels are refreshed all the same.
+    void WriteInt(const char* key, int value);
     // A record without node ignores writes, so it has no change to announce.
     bool Attached() const { return gameController != nullptr && HasNode(); }
     // Stores an attribute's new value, first raising its notice when attached

@@ -11,21 +11,21 @@
 
 // Stored as it is written.
 #define TAMARIND_PLAIN(name, Name)                       \
-    int Player::name() const { return Get<int>(#name); } \
-    void Player::Set##Name(int value) { Set(#name, value); }
+    int Player::name() const { return ReadInt(#name); } \
+    void Player::Set##Name(int value) { WriteInt(#name, value); }
 
 // Clamped to its bounds on write, without a notice.
 #define TAMARIND_BOUNDED(name, Name)                     \
-    int Player::name() const { return Get<int>(#name); } \
-    void Player::Set##Name(int value) { Set(#name, Clamp(PlayerBounds::Of(#name), value)); }
+    int Player::name() const { return ReadInt(#name); } \
+    void Player::Set##Name(int value) { WriteInt(#name, Clamp(PlayerBounds::Of(#name), value)); }
 
 // Clamped to its bounds on write, announced by the notice named after it.
 #define TAMARIND_NOTICED(name, Name, wording)            \
-    int Player::name() const { return Get<int>(#name); } \
+    int Player::name() const { return ReadInt(#name); } \
     void Player::Set##Name(int value) { WriteNoticed(#name, name(), Clamp(PlayerBounds::Of(#name), value), #name, wording); }
 
 // Read only.
 #define TAMARIND_STORED(name) \
-    int Player::name() const { return Get<int>(#name); }
+    int Player::name() const { return ReadInt(#name); }
 
 // clang-format on

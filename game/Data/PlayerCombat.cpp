@@ -45,10 +45,10 @@ TAMARIND_BOUNDED(coreSensitivityMax, CoreSensitivityMax)
 // The weapon levels: clamped 1...10 on write, and never below 1 on read.
 #define TAMARIND_WEAPON(name, Name)                        \
     int Player::name() const {                             \
-        return std::max(1, Get<int>(#name));               \
+        return std::max(1, ReadInt(#name));               \
     }                                                      \
     void Player::Set##Name(int value) {                    \
-        Set(#name, Clamp(PlayerBounds::Of(#name), value)); \
+        WriteInt(#name, Clamp(PlayerBounds::Of(#name), value)); \
     }
 TAMARIND_WEAPON(coreFist, CoreFist)
 TAMARIND_WEAPON(coreFinger, CoreFinger)
@@ -66,20 +66,20 @@ TAMARIND_NOTICED(manaBase, ManaBase, Signed)
 
 // The notices of the read-limited bases compare the limited values.
 int Player::attackBase() const {
-    return std::min(kReadLimit, Get<int>("attackBase"));
+    return std::min(kReadLimit, ReadInt("attackBase"));
 }
 void Player::SetAttackBase(int value) {
     const int stored = Clamp(PlayerBounds::Of("attackBase"), value);
     Announce("attackBase", attackBase(), std::min(kReadLimit, stored), Signed);
-    Set("attackBase", stored);
+    WriteInt("attackBase", stored);
 }
 int Player::tackleBase() const {
-    return std::min(kReadLimit, Get<int>("tackleBase"));
+    return std::min(kReadLimit, ReadInt("tackleBase"));
 }
 void Player::SetTackleBase(int value) {
     const int stored = Clamp(PlayerBounds::Of("tackleBase"), value);
     Announce("tackleBase", tackleBase(), std::min(kReadLimit, stored), Signed);
-    Set("tackleBase", stored);
+    WriteInt("tackleBase", stored);
 }
 
 TAMARIND_STORED(defenseBase)
@@ -90,7 +90,7 @@ TAMARIND_STORED(hitrateBase)
 // Stored with an offset of 120: a stored 150 is a base of 30. Values 1...119
 // read negative; content never stores them and the content check flags them.
 int Player::explodeBase() const {
-    const int stored = Get<int>("explodeBase");
+    const int stored = ReadInt("explodeBase");
     return stored > 0 ? stored - 120 : 0;
 }
 
@@ -170,20 +170,20 @@ int Player::hitrateCurrent() const {
 
 // A lowered maximum lowers what reads, not what is stored.
 int Player::health() const {
-    return Bound(Get<int>("health"), 0, healthMax());
+    return Bound(ReadInt("health"), 0, healthMax());
 }
 void Player::SetHealth(int value) {
     const int old = health();
     const int clamped = Bound(value, 0, healthMax());
-    Set("health", clamped);
+    WriteInt("health", clamped);
     if (Attached()) PlayerHooks::Current().UpdateHealthBar(clamped - old);
 }
 
 int Player::mana() const {
-    return Bound(Get<int>("mana"), 0, manaMax());
+    return Bound(ReadInt("mana"), 0, manaMax());
 }
 void Player::SetMana(int value) {
-    Set("mana", Bound(value, 0, manaMax()));
+    WriteInt("mana", Bound(value, 0, manaMax()));
     if (Attached()) PlayerHooks::Current().RefreshManaBar();
 }
 

@@ -90,7 +90,7 @@ int Player::year() const {
 // ---- money ----
 
 int Player::cash() const {
-    return Get<int>("cash");
+    return ReadInt("cash");
 }
 void Player::SetCash(int value) {
     WriteNoticed("cash", cash(), Clamp(PlayerBounds::Of("cash"), value), "cash", Signed);
@@ -124,37 +124,37 @@ void Player::SetEnergy(int value) {
     auto& prefs = engine::PreferenceStore::Current();
     prefs.SetInt(kEnergyPreference, clamped);
     prefs.Flush();
-    Set("energy", clamped);
+    WriteInt("energy", clamped);
     if (Attached()) PlayerHooks::Current().UpdateEnergyBar(clamped - old);
 }
 
 int Player::energyMax() const {
-    return Get<int>("energyMax");
+    return ReadInt("energyMax");
 }
 void Player::SetEnergyMax(int value) {
-    Set("energyMax", Clamp(PlayerBounds::Of("energyMax"), value));
+    WriteInt("energyMax", Clamp(PlayerBounds::Of("energyMax"), value));
     if (Attached()) PlayerHooks::Current().UpdateEnergyBar(1);
 }
 TAMARIND_BOUNDED(energyRecoverRate, EnergyRecoverRate)
 int Player::energyRecoverDurationInSecond() const {
-    return std::max(10, Get<int>("energyRecoverDurationInSecond"));
+    return std::max(10, ReadInt("energyRecoverDurationInSecond"));
 }
 void Player::SetEnergyRecoverDurationInSecond(int value) {
-    Set("energyRecoverDurationInSecond", Clamp(PlayerBounds::Of("energyRecoverDurationInSecond"), value));
+    WriteInt("energyRecoverDurationInSecond", Clamp(PlayerBounds::Of("energyRecoverDurationInSecond"), value));
 }
 TAMARIND_PLAIN(energyAction, EnergyAction)
 
 // ---- life and career ----
 
 int Player::mood() const {
-    return Get<int>("mood");
+    return ReadInt("mood");
 }
 void Player::SetMood(int value) {
     WriteNoticed("mood", mood(), Clamp(PlayerBounds::Of("mood"), daysFullMood() > 0 ? 100 : value), "mood",
                  BetterWorse);
 }
 int Player::fitness() const {
-    return Get<int>("fitness");
+    return ReadInt("fitness");
 }
 void Player::SetFitness(int value) {
     WriteNoticed("fitness", fitness(),
@@ -162,7 +162,7 @@ void Player::SetFitness(int value) {
                  RecoveredWorse);
 }
 int Player::workRelation() const {
-    return Get<int>("workRelation");
+    return ReadInt("workRelation");
 }
 void Player::SetWorkRelation(int value) {
     WriteNoticed("workRelation", workRelation(),
@@ -185,7 +185,7 @@ TAMARIND_BOUNDED(workPresentationExtra, WorkPresentationExtra)
 TAMARIND_BOUNDED(workPracticeExtra, WorkPracticeExtra)
 
 int Player::workPosition() const {
-    return Get<int>("workPosition");
+    return ReadInt("workPosition");
 }
 void Player::SetWorkPosition(int value) {
     const int old = workPosition();
@@ -203,7 +203,7 @@ void Player::SetWorkPosition(int value) {
             engine::Log::Info("[Player] No work position has level {}; the change is not announced", level);
         }
     }
-    Set("workPosition", level);
+    WriteInt("workPosition", level);
 }
 
 int Player::moodDeducted() const {

@@ -92,10 +92,10 @@ void Player::ResetSelectedSpell() {
 // ---- equipment and counts ----
 
 int Player::equipmentCapacity() const {
-    return Get<int>("equipmentCapacity");
+    return ReadInt("equipmentCapacity");
 }
 void Player::SetEquipmentCapacity(int value) {
-    Set("equipmentCapacity", value);
+    WriteInt("equipmentCapacity", value);
 }
 
 int64_t Player::SumOfLevels(const std::string& key, bool onlyCapacityBound) const {

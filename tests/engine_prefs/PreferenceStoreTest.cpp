@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,16 @@ protected:
         file = dir / PreferenceStore::kFileName;
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // Runs SQL on the file through a connection of its own, as another program would.
+    void RunSql(const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
 
     fs::path dir, file;
 };
@@ -106,6 +117,68 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
     store.SetInt("energy", 80);
     store.Flush();
     EXPECT_EQ(PreferenceStore(file).GetInt("energy"), 80);
+}
+
+// Values are kept in memory; another connection's commits must still be seen
+// by the next read, and must not make this store skip a write as unchanged.
+TEST_F(PreferenceStoreTest, AnotherConnectionsCommitsAreSeenByTheNextRead) {
+    PreferenceStore game(file);
+    PreferenceStore other(file);
+    EXPECT_EQ(game.GetInt("energy", -1), -1);
+    game.SetInt("energy", 50);
+    game.Flush();
+    EXPECT_EQ(other.GetInt("energy"), 50);
+
+    other.SetInt("energy", 20);
+    other.SetString("save_001", "{}");
+    other.Flush();
+    EXPECT_EQ(game.GetInt("energy"), 20);
+    EXPECT_TRUE(game.HasKey("save_001"));
+
+    // The game's own earlier value, written again after the other's change, is a change.
+    game.SetInt("energy", 50);
+    game.Flush();
+    EXPECT_EQ(other.GetInt("energy"), 50);
+
+    other.DeleteKey("save_001");
+    other.Flush();
+    EXPECT_FALSE(game.HasKey("save_001"));
+    EXPECT_EQ(game.GetString("save_001", "none"), "none");
+}
+
+TEST_F(PreferenceStoreTest, AFailedWriteInAGroupUndoesTheWholeGroup) {
+    PreferenceStore store(file);
+    store.SetString("save_001", "day 5");
+    store.SetString("save_001_prev1", "day 4");
+    ASSERT_TRUE(store.Flush());
+    // A store that refuses one key, as a full disk or a locked file would refuse a write.
+    RunSql(
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'save_001' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    engine::Log::ClearRecent();
+
+    store.SetInt("energy", 5);  // before the group: stays
+    const bool stored = store.WriteTogether([&] {
+        EXPECT_TRUE(store.SetString("save_001_prev1", "day 5"));
+        EXPECT_FALSE(store.SetString("save_001", "day 6"));
+    });
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_NE(engine::Log::Recent().back().text.find("cannot store save_001"), std::string::npos);
+
+    // What the store answers is what the file holds.
+    auto expectBeforeTheGroup = [](const PreferenceStore& reader) {
+        EXPECT_EQ(reader.GetString("save_001"), "day 5");
+        EXPECT_EQ(reader.GetString("save_001_prev1"), "day 4");
+        EXPECT_EQ(reader.GetInt("energy"), 5);
+    };
+    expectBeforeTheGroup(store);
+    expectBeforeTheGroup(PreferenceStore(file));
+
+    RunSql("DROP TRIGGER refuse");
+    EXPECT_TRUE(store.WriteTogether([&] { store.SetString("save_001", "day 6"); }));
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(PreferenceStore(file).GetString("save_001"), "day 6");
 }
 
 }  // namespace

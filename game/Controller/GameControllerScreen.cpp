@@ -351,14 +351,19 @@ void GameController::DisplayBarValues() {
 void GameController::RefreshBars() {
     auto& s = *screen_;
     // Headless play has no bars: skip the reads (energy is a preference read).
-    if (!player || !(s.healthFill || s.energyFill || s.manaFill || s.healthText || s.energyText)) return;
+    if (!player || !(s.healthFill || s.energyFill || s.manaFill || s.healthText || s.energyText || s.manaText)) return;
     const Data::Player& p = *player;
     auto fraction = [](int value, int full) {
         return full > 0 ? std::clamp(static_cast<float>(value) / static_cast<float>(full), 0.0f, 1.0f) : 0.0f;
     };
     if (s.healthFill) s.healthFill->SetValue(fraction(p.health(), p.healthMax()));
     if (s.energyFill) s.energyFill->SetValue(fraction(p.energy(), p.energyMax()));
-    if (s.manaFill && !inBattle_) s.manaFill->SetValue(fraction(p.mana(), p.manaMax()));
+    // The mana bar is up only for a battle; in PvP another record fights and the bar keeps what
+    // the battle start set.
+    if (s.manaBar && s.manaBar->shown() && !battleSelf_) {
+        if (s.manaFill) s.manaFill->SetValue(fraction(p.mana(), p.manaMax()));
+        DayScreen::SetText(s.manaText, fmt::format("{}/{}", p.mana(), p.manaMax()));
+    }
     DayScreen::SetText(s.healthText, fmt::format("{}/{}", p.health(), p.healthMax()));
     DayScreen::SetText(s.energyText, fmt::format("{}/{}", p.energy(), p.energyMax()));
 }

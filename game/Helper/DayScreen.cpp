@@ -92,6 +92,7 @@ void DayScreen::Attach(Node& r) {
     manaFill = r.FindAs<engine::ui::ProgressBar>("Bars/Mana/Fill");
     healthText = r.FindAs<engine::ui::Label>("Bars/Health/Text");
     energyText = r.FindAs<engine::ui::Label>("Bars/Energy/Text");
+    manaText = r.FindAs<engine::ui::Label>("Bars/Mana/Text");
     healthEffect.AttachView(healthText);
     energyEffect.AttachView(energyText);
     workStatus = r.Find("WorkStatus");

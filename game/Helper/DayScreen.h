@@ -62,6 +62,7 @@ public:
     engine::ui::ProgressBar* energyFill = nullptr;
     engine::ui::ProgressBar* manaFill = nullptr;
     engine::ui::Label* healthText = nullptr;
+    engine::ui::Label* manaText = nullptr;
     engine::ui::Label* energyText = nullptr;
     engine::ui::Node* workStatus = nullptr;
     engine::ui::Node* personalStatus = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/json/JsonNode.h"
 #include "engine/json/JsonParser.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/ProgressBar.h"
 #include "game/Controller/BattleController.h"
 #include "game/Controller/GameBattleHost.h"
 #include "game/Data/CareerJournal.h"
@@ -206,6 +207,37 @@ TEST_F(JournalBattleTest, IncidentsBattlesAContestAndTheEndingAreKeptOnceEachInO
     EXPECT_EQ(entries(*player), expected);
     // The ending saves at once, into the endless slot.
     EXPECT_EQ(entries(Player::FromSlot(player->saveIndex(), true)), expected);
+}
+
+// Outside PvP the day screen's bars are the player's in a battle: they lie above the battle view
+// and follow his health and mana.
+TEST_F(JournalBattleTest, TheDayScreensBarsShowThePlayersHealthAndManaAboveTheBattle) {
+    GameController::stories = std::make_shared<Tamarind::Data::IncidentCollection>(
+        engine::json::Parse("[" + GameController::stories->GetById("f01")->ToString() + "]"));
+    Begin(3, [](Player& p) {
+        p.SetDaysForceHome(1);
+        p.SetExposure(200);
+    });
+    battle->autoPlaySelf = false;
+    Fight("d01");
+    ASSERT_TRUE(runtime->FastForwardUntil([&] { return battle->AwaitingLocalMove(); }, 600));
+
+    EXPECT_TRUE(Visible("Bars/Mana"));
+    EXPECT_FALSE(Visible("Bars/Energy"));
+    for (const char* bar : {"Bars/Health", "Bars/Mana"}) {
+        const auto box = game->Find(bar)->WorldBounds();
+        const engine::ui::Node* top = stage->HitTest({box.x + box.w / 2, box.y + box.h / 2});
+        for (; top && top != game->Find("Bars"); top = top->parent()) {}
+        EXPECT_TRUE(top) << bar << " is covered";
+    }
+    auto manaShown = [&] { return Text("Bars/Mana/Text"); };
+    EXPECT_EQ(manaShown(), std::to_string(player->mana()) + "/" + std::to_string(player->manaMax()));
+    player->SetMana(player->manaMax());
+    EXPECT_EQ(manaShown(), std::to_string(player->manaMax()) + "/" + std::to_string(player->manaMax()));
+    EXPECT_FLOAT_EQ(game->FindAs<engine::ui::ProgressBar>("Bars/Mana/Fill")->value(), 1.0f);
+    player->SetHealth(player->healthMax() / 2);
+    EXPECT_EQ(Text("Bars/Health/Text"),
+              std::to_string(player->healthMax() / 2) + "/" + std::to_string(player->healthMax()));
 }
 
 TEST_F(JournalTest, TheJournalKeepsTheNewestEntriesUpToItsBound) {

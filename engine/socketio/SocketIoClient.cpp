@@ -116,7 +116,6 @@ struct SocketIoClient::Impl {
         : client(owner), work(net::make_work_guard(io)), watchdog(io), retry(io) {
         sslContext.set_options(ssl::context::no_sslv2 | ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
                                ssl::context::no_tlsv1_1);
-        sslContext.set_default_verify_paths();
         sslContext.set_verify_mode(ssl::verify_peer);
         thread = std::thread([this] { io.run(); });
     }
@@ -153,6 +152,9 @@ struct SocketIoClient::Impl {
     net::io_context io;
     net::executor_work_guard<net::io_context::executor_type> work;
     std::string loadedCaFile;
+    // Reading the system's trusted certificates costs tens of milliseconds, so
+    // it waits for the first wss connection instead of slowing every start.
+    bool systemCasLoaded = false;
     std::thread thread;
     std::shared_ptr<Connection> current;
     net::steady_timer watchdog;
@@ -350,6 +352,12 @@ void SocketIoClient::Impl::StartConnecting(uint64_t forEpoch, std::string addres
         Log::Error("[SocketIO] cannot connect: {}", error);
         client.Deliver("connect_error", Leaf(error), epoch);
         return;
+    }
+    if (endpoint->tls && !systemCasLoaded) {
+        beast::error_code ec;
+        sslContext.set_default_verify_paths(ec);
+        if (ec) Log::Error("[SocketIO] cannot read the system's trusted certificates: {}", ec.message());
+        systemCasLoaded = true;
     }
     if (endpoint->tls && !caFile.empty() && caFile != loadedCaFile) {
         beast::error_code ec;

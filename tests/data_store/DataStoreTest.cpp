@@ -396,7 +396,9 @@ TEST_F(DataStoreTest, PreloadedContentBuildsAsTheDirectLoadWould) {
         EXPECT_EQ(BookIds(), c.books);
         EXPECT_EQ(GameController::ContentSummary().size(), GameController::ContentDatasets().size());
         EXPECT_EQ(GameController::notices->collection.size(), 1u);  // built-in, preloaded too
-        if (c.logged) EXPECT_TRUE(LoggedStartingWith(c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(LoggedStartingWith(c.logged));
+        }
         EXPECT_EQ(Tamarind::Data::ContentPreload::Current(), nullptr);  // the first build used it up
     }
 }

@@ -185,11 +185,13 @@ int GameApp::Run() {
         engine::Log::Error("{}", error);
         return 2;
     }
-    if (!options_.headless) engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
     view_->stage().onButtonSound.Connect(
         [](const std::string& cue) { engine::Audio::Current().PlaySound(cue); });
     StartUp();
     RunFramesUntil([this] { return gameController_->dataLoaded; });
+    // Sound opens once the first screen is shown (opening SDL_mixer and the device takes longer than
+    // drawing it); the loading screen and the menu under the splash play nothing before a tap.
+    if (!options_.headless) engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
     if (view_->finished()) return view_->exitCode();  // the window was closed during start-up
     if (!gameController_->dataLoaded) return 130;     // interrupted during start-up
     LogLoadedContent(startClock.Lap());

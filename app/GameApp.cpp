@@ -16,6 +16,7 @@
 #include "game/Controller/PvpTrialController.h"
 #include "engine/ui/Button.h"
 #include "game/Controller/MainController.h"
+#include "game/Data/ContentPreload.h"
 
 namespace Tamarind::App {
 
@@ -26,6 +27,7 @@ std::atomic<bool> quitRequested{false};
 GameApp::GameApp(Options options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
+    Data::ContentPreload::SetCurrent(nullptr);  // an early return leaves its worker running
     engine::Audio::SetCurrent(nullptr);
     // The controllers hold nodes of the view's stage: they go first, and the
     // links between them before them.
@@ -175,20 +177,24 @@ int GameApp::Run() {
     // The menu controller comes first: the profile and the migration of old
     // preference keys before anything else reads them.
     mainController_ = std::make_unique<Controller::MainController>();
+    // The content parses on a worker while the layouts load and the screens are made.
+    Controller::GameController::PreloadContent();
     view_ = std::make_unique<GameView>(options_, runtime_);
     std::string error;
     if (!view_->Open(error)) {
         engine::Log::Error("{}", error);
         return 2;
     }
-    if (!options_.headless)
-        engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
-    else if (engine::MixerAudio::PacedSoundRequested())
-        engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current(), runtime_.get());
     view_->stage().onButtonSound.Connect(
         [](const std::string& cue) { engine::Audio::Current().PlaySound(cue); });
     StartUp();
     RunFramesUntil([this] { return gameController_->dataLoaded; });
+    // Sound opens once the first screen is shown (opening SDL_mixer and the device takes longer than
+    // drawing it); the loading screen and the menu under the splash play nothing before a tap.
+    if (!options_.headless)
+        engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current());
+    else if (engine::MixerAudio::PacedSoundRequested())
+        engine::MixerAudio::InstallDefault(&engine::PreferenceStore::Current(), runtime_.get());
     if (view_->finished()) return view_->exitCode();  // the window was closed during start-up
     if (!gameController_->dataLoaded) return 130;     // interrupted during start-up
     LogLoadedContent(startClock.Lap());

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/log/Log.h"
 #include "engine/ui/Stage.h"
@@ -24,6 +25,19 @@ std::string EnvironmentValue(const char* name) {
 bool ShowsNothing(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
+
+// Without a GPU device OpenGL is Mesa's software rasteriser, which loads LLVM
+// (over 100 ms before the first frame); SDL's own software renderer draws the
+// same frames into the window's X11 surface without it. SDL_RENDER_DRIVER and
+// SDL_FRAMEBUFFER_ACCELERATION in the environment still win over these hints.
+void PreferSoftwareRenderingWithoutGpu() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return;  // the proprietary driver has no render node
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::string& error) {
@@ -41,6 +55,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::stri
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    PreferSoftwareRenderingWithoutGpu();
     std::unique_ptr<GameWindow> window(new GameWindow(stage));
     const Vec2 canvas = stage.canvasSize();
     window->window_ = SDL_CreateWindow("Tamarind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -1,10 +1,12 @@
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/GameApp.h"
 #include "app/Options.h"
+#include "engine/prefs/PreferenceStore.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -19,5 +21,17 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, [](int) { Tamarind::App::GameApp::RequestQuit(); });
     std::signal(SIGTERM, [](int) { Tamarind::App::GameApp::RequestQuit(); });
-    return Tamarind::App::GameApp(std::move(*options)).Run();
+    int code = 0;
+    {
+        Tamarind::App::GameApp app(std::move(*options));
+        code = app.Run();
+    }  // the app's pieces are gone here: the network threads joined, the sound closed
+    // With the store committed and closed and the output flushed, nothing is left to lose: the
+    // content, layouts and caches on the heap are the system's to free (freeing them took longer
+    // than the rest of the exit).
+    engine::PreferenceStore::Current().Flush();
+    engine::PreferenceStore::SetCurrent(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }

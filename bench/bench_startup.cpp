@@ -5,6 +5,10 @@
 //   taskset -c 2 build/default/bench/bench_startup
 //   xvfb-run -a build/default/bench/bench_startup    # the window cases too
 //
+// Every case ends at the process's exit after `--exit-after-load`: the content
+// collections built, the main menu enabled and, in a window, the first screen
+// with it presented (and the sound opened after it).
+//
 // The game runs offline (a closed port as content host) with a warm data
 // directory: today's built-in content, or 3.3 MB of incidents cached as a
 // download would leave them. TAMARIND_BENCH_BEFORE=BINARY also times another
@@ -130,5 +134,18 @@ void BM_WindowStart(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "3.3 MB of incidents" : "built-in content");
 }
 BENCHMARK(BM_WindowStart)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_WindowStartBefore(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    const char* before = std::getenv("TAMARIND_BENCH_BEFORE");
+    if (!display || !*display || !before || !*before) {
+        state.SkipWithError("needs a display and TAMARIND_BENCH_BEFORE");
+        return;
+    }
+    const std::string& dir = state.range(0) ? LargeContentDir() : EmptyContentDir();
+    TimeRuns(state, {before, "--exit-after-load", "--data-dir", dir});
+    state.SetLabel(state.range(0) ? "3.3 MB of incidents" : "built-in content");
+}
+BENCHMARK(BM_WindowStartBefore)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "engine/audio/MixerAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/audio/MixerLibrary.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
@@ -107,27 +107,29 @@ bool MixerAudio::Start(const Settings& settings, std::string& error) {
     folders_ = settings.folders;
     LoadAliases();
     paced_ = settings.paced;
+    mix_ = MixerLibrary::Open(error);
+    if (!mix_) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("audio: ") + SDL_GetError();
         return false;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(frequency_, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    mix_->Init(MIX_INIT_OGG);
+    if (mix_->OpenAudio(frequency_, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
         error = std::string("audio device: ") + Mix_GetError();
-        Mix_Quit();
+        mix_->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     open_ = true;
     Uint16 format = 0;
     int channels = 0;
-    Mix_QuerySpec(&frequency_, &format, &channels);
+    mix_->QuerySpec(&frequency_, &format, &channels);
     bytesPerFrame_ = std::max(1, channels * static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8);
-    Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(kButtonChannel + 1);
+    mix_->AllocateChannels(kChannels);
+    mix_->ReserveChannels(kButtonChannel + 1);
     hooked = this;
-    Mix_HookMusicFinished(&MusicFinished);
-    Mix_SetPostMix(&AfterMix, this);
+    mix_->HookMusicFinished(&MusicFinished);
+    mix_->SetPostMix(&AfterMix, this);
     return true;
 }
 
@@ -139,15 +141,15 @@ MixerAudio::~MixerAudio() {
         paced_ = false;
     }
     wake_.notify_all();
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HookMusicFinished(nullptr);
+    mix_->SetPostMix(nullptr, nullptr);
+    mix_->HookMusicFinished(nullptr);
     hooked = nullptr;
-    Mix_HaltMusic();
-    Mix_HaltChannel(-1);
-    for (auto& [name, music] : music_) Mix_FreeMusic(music);
-    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_->HaltMusic();
+    mix_->HaltChannel(-1);
+    for (auto& [name, music] : music_) mix_->FreeMusic(music);
+    for (auto& [name, chunk] : chunks_) mix_->FreeChunk(chunk);
+    mix_->CloseAudio();
+    mix_->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -212,7 +214,7 @@ Mix_Music* MixerAudio::Music(std::string_view clip) {
     Mix_Music* music = nullptr;
     if (auto file = Find(clip, ".ogg", ".wav"); file.empty())
         Log::Error("music '{}': no {}.ogg or .wav in the sound folders", clip, clip);
-    else if (!(music = Mix_LoadMUS(file.c_str())))
+    else if (!(music = mix_->LoadMUS(file.c_str())))
         Log::Error("music '{}': {} cannot be read: {}", clip, file.string(), Mix_GetError());
     music_.emplace(std::string(clip), music);
     return music;
@@ -224,7 +226,7 @@ Mix_Chunk* MixerAudio::Chunk(std::string_view clip) {
     Mix_Chunk* chunk = nullptr;
     if (auto file = Find(clip, ".wav", ".ogg"); file.empty())
         Log::Error("sound '{}': no {}.wav or .ogg in the sound folders", clip, clip);
-    else if (!(chunk = Mix_LoadWAV(file.c_str())))
+    else if (!(chunk = mix_->LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1)))
         Log::Error("sound '{}': {} cannot be read: {}", clip, file.string(), Mix_GetError());
     chunks_.emplace(std::string(clip), chunk);
     return chunk;
@@ -237,11 +239,11 @@ void MixerAudio::PlayMusic(std::string_view clip, bool loop) {
     Mix_Music* music = Music(clip);
     if (!music) {
         musicEnded_ = request;  // nothing plays
-        Mix([] { Mix_HaltMusic(); });
+        Mix([mix = mix_] { mix->HaltMusic(); });
         return;
     }
     Mix([this, music, loop, request] {
-        if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+        if (mix_->PlayMusic(music, loop ? -1 : 1) != 0) {
             Log::Error("music: {}", Mix_GetError());
             musicEnded_ = request;
             return;
@@ -252,7 +254,7 @@ void MixerAudio::PlayMusic(std::string_view clip, bool loop) {
 
 void MixerAudio::StopMusic() {
     currentMusic_.clear();
-    Mix([] { Mix_HaltMusic(); });
+    Mix([mix = mix_] { mix->HaltMusic(); });
 }
 
 std::string MixerAudio::CurrentMusic() const {
@@ -265,30 +267,30 @@ void MixerAudio::PlaySound(std::string_view role) {
     Mix_Chunk* chunk = Chunk(clip);
     if (!chunk) return;
     const bool button = clip.starts_with("btn");
-    Mix([chunk, button] {
-        if (button) Mix_HaltChannel(kButtonChannel);
-        Mix_PlayChannel(button ? kButtonChannel : -1, chunk, 0);
+    Mix([mix = mix_, chunk, button] {
+        if (button) mix->HaltChannel(kButtonChannel);
+        mix->PlayChannelTimed(button ? kButtonChannel : -1, chunk, 0, -1);
     });
 }
 
 void MixerAudio::SetMusicVolume(float volume) {
     musicVolume_ = Clamped(volume);
-    Mix([v = MixerVolume(musicVolume_)] { Mix_VolumeMusic(v); });
+    Mix([mix = mix_, v = MixerVolume(musicVolume_)] { mix->VolumeMusic(v); });
 }
 
 void MixerAudio::SetSoundVolume(float volume) {
     soundVolume_ = Clamped(volume);
-    Mix([v = MixerVolume(soundVolume_)] { Mix_Volume(-1, v); });
+    Mix([mix = mix_, v = MixerVolume(soundVolume_)] { mix->Volume(-1, v); });
 }
 
 void MixerAudio::SetPaused(bool paused) {
-    Mix([paused] {
+    Mix([mix = mix_, paused] {
         if (paused) {
-            Mix_Pause(-1);
-            Mix_PauseMusic();
+            mix->Pause(-1);
+            mix->PauseMusic();
         } else {
-            Mix_Resume(-1);
-            Mix_ResumeMusic();
+            mix->Resume(-1);
+            mix->ResumeMusic();
         }
     });
 }

@@ -24,6 +24,7 @@ struct Mix_Chunk;
 namespace engine {
 
 class PreferenceStore;
+struct MixerLibrary;
 
 // Sound through SDL2_mixer. A clip is the file <folder>/<clip>.ogg or .wav
 // in the first sound folder that has it, loaded on first use and kept. A cue
@@ -97,6 +98,7 @@ private:
     int bytesPerFrame_ = 4;
     bool paced_ = false;
     bool open_ = false;
+    const MixerLibrary* mix_ = nullptr;  // set once Start has opened the library
 
     // The music that was started last, and the one whose end was heard (0: none).
     std::atomic<uint64_t> musicStarted_{0};

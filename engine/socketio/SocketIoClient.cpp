@@ -114,10 +114,6 @@ struct Connection {
 struct SocketIoClient::Impl {
     explicit Impl(SocketIoClient& owner)
         : client(owner), work(net::make_work_guard(io)), watchdog(io), retry(io) {
-        sslContext.set_options(ssl::context::no_sslv2 | ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
-                               ssl::context::no_tlsv1_1);
-        sslContext.set_default_verify_paths();
-        sslContext.set_verify_mode(ssl::verify_peer);
         thread = std::thread([this] { io.run(); });
     }
     ~Impl() {
@@ -149,7 +145,9 @@ struct SocketIoClient::Impl {
     void ScheduleRetry();
 
     SocketIoClient& client;
-    ssl::context sslContext{ssl::context::tls_client};  // outlives the connections inside `io`
+    // Made at the first wss connection: a TLS context and the system's trusted certificates cost
+    // tens of milliseconds, which a game that never plays online should not pay at every start.
+    std::optional<ssl::context> sslContext;  // outlives the connections inside `io`
     net::io_context io;
     net::executor_work_guard<net::io_context::executor_type> work;
     std::string loadedCaFile;
@@ -211,7 +209,7 @@ public:
 private:
     Stream MakeStream() {
         if constexpr (Tls)
-            return Stream(impl_.io, impl_.sslContext);
+            return Stream(impl_.io, *impl_.sslContext);
         else
             return Stream(impl_.io);
     }
@@ -351,9 +349,30 @@ void SocketIoClient::Impl::StartConnecting(uint64_t forEpoch, std::string addres
         client.Deliver("connect_error", Leaf(error), epoch);
         return;
     }
+    if (endpoint->tls && !sslContext) {
+        try {
+            sslContext.emplace(ssl::context::tls_client);
+        } catch (const std::exception& e) {
+            Log::Error("[SocketIO] cannot make a TLS context: {}", e.what());
+            client.Deliver("connect_error", Leaf("no TLS"), epoch);
+            return;
+        }
+        sslContext->set_options(ssl::context::no_sslv2 | ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
+                                ssl::context::no_tlsv1_1);
+        beast::error_code ec;
+        sslContext->set_verify_mode(ssl::verify_peer, ec);
+        if (ec) {  // never a connection whose peer goes unchecked
+            sslContext.reset();
+            Log::Error("[SocketIO] cannot make TLS check the server: {}", ec.message());
+            client.Deliver("connect_error", Leaf("no TLS"), epoch);
+            return;
+        }
+        sslContext->set_default_verify_paths(ec);
+        if (ec) Log::Error("[SocketIO] cannot read the system's trusted certificates: {}", ec.message());
+    }
     if (endpoint->tls && !caFile.empty() && caFile != loadedCaFile) {
         beast::error_code ec;
-        sslContext.load_verify_file(caFile, ec);
+        sslContext->load_verify_file(caFile, ec);
         if (ec) {
             Log::Error("[SocketIO] cannot read the certificate file {}: {}", caFile, ec.message());
             client.Deliver("connect_error", Leaf("cannot read " + caFile), epoch);

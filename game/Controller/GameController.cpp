@@ -10,6 +10,7 @@
 #include "engine/text/Base64.h"
 #include "engine/text/Utf8.h"
 #include "game/Controller/MainController.h"
+#include "game/Data/ContentPreload.h"
 #include "game/Data/ContentSet.h"
 #include "game/Data/RuleDataError.h"
 #include "game/Data/ServerRequests.h"
@@ -90,6 +91,23 @@ void GameController::SetProgressText(std::string text) {
     if (loading.changed) loading.changed();
 }
 
+void GameController::DropOutdatedCaches() {
+    auto& prefs = Prefs();
+    if (prefs.GetInt(kVersionKey, 0) >= kBuiltInContentVersion) return;
+    // A first start has nothing to reset; only an older version's caches are news.
+    const bool older = prefs.HasKey(kVersionKey);
+    for (const auto& name : ContentDatasets()) prefs.DeleteKey(CacheKey(name));
+    prefs.DeleteKey(CacheKey("config"));
+    prefs.SetInt(kVersionKey, kBuiltInContentVersion);
+    prefs.Flush();
+    if (older) Log::Info("Game Data has been reset.");
+}
+
+void GameController::PreloadContent() {
+    DropOutdatedCaches();
+    Data::ContentPreload::SetCurrent(std::make_unique<Data::ContentPreload>(ContentDatasets()));
+}
+
 Task<> GameController::InitGameData() {
     dataLoaded = false;
     ShowLoading(true);
@@ -106,16 +124,7 @@ Task<> GameController::InitGameData() {
                    MainController::connectionTimeout);
     }
 
-    auto& prefs = Prefs();
-    if (prefs.GetInt(kVersionKey, 0) < kBuiltInContentVersion) {
-        // A first start has nothing to reset; only an older version's caches are news.
-        const bool older = prefs.HasKey(kVersionKey);
-        for (const auto& name : ContentDatasets()) prefs.DeleteKey(CacheKey(name));
-        prefs.DeleteKey(CacheKey("config"));
-        prefs.SetInt(kVersionKey, kBuiltInContentVersion);
-        prefs.Flush();
-        if (older) Log::Info("Game Data has been reset.");
-    }
+    DropOutdatedCaches();
 
     // The collections are built from what is here while the network is asked
     // (HTTP's library loads meanwhile); what the host changed is rebuilt after.
@@ -224,6 +233,8 @@ void GameController::BuildCollections() {
     titles = std::make_shared<Data::TitleCollection>("titles");
     positions = std::make_shared<Data::WorkPositionCollection>("workPositions");
     if (!tasksToday) tasksToday = std::make_shared<Data::TaskCollection>();
+    // A preload serves the first build only: later ones read what a download stored.
+    Data::ContentPreload::SetCurrent(nullptr);
 }
 
 std::string GameController::ContentInUse() {

@@ -119,6 +119,9 @@ public:
 
     // Rebuilds every collection from its dataset (step 5 of InitGameData).
     static void BuildCollections();
+    // Starts parsing the datasets in use on a worker thread, for the first
+    // BuildCollections to take (the app calls it as early as the store is open).
+    static void PreloadContent();
     // Every content collection built so far, in build order.
     static std::vector<DatasetSummary> ContentSummary();
     // Which content this run plays with, for the log: built in, or how much was downloaded earlier.
@@ -361,6 +364,8 @@ public:
     static std::vector<std::string> TaskIdsToday();
 
 private:
+    // Drops the cached datasets of an older content version (once per version).
+    static void DropOutdatedCaches();
     void ShowLoading(bool visible);
     void SetProgressText(std::string text);
 

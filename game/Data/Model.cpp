@@ -12,6 +12,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Random.h"
 #include "game/Controller/MainController.h"
+#include "game/Data/ContentPreload.h"
 
 namespace Tamarind::Data {
 
@@ -207,6 +208,11 @@ bool ParseBoolText(std::string_view text, bool& out) {
 }
 
 void Model::Init() {
+    if (auto* preload = ContentPreload::Current())
+        if (auto root = preload->Take(dataset)) {
+            jsonNode = std::move(root);
+            return;
+        }
     auto builtIn = engine::Resources::Current().ReadText("Data/" + dataset);
     if (!builtIn) {
         engine::Log::Error("Dataset {}: no built-in resource Data/{}", dataset, dataset);

@@ -14,6 +14,7 @@
 #include "engine_http/LoopbackHttpServer.h"
 #include "game/Controller/GameController.h"
 #include "game/Controller/MainController.h"
+#include "game/Data/ContentPreload.h"
 
 using engine::PreferenceStore;
 using engine::text::EncodeBase64;
@@ -337,6 +338,69 @@ TEST_F(DataStoreTest, ACachedDatasetThatNoLongerParsesFallsBackToTheBuiltInCopy)
     RunInitGameData();
     EXPECT_EQ(BookIds(), (std::vector<std::string>{"builtInBook1", "builtInBook2"}));
     EXPECT_TRUE(LoggedStartingWith("Dataset books: cached copy does not parse (1:"));
+}
+
+// The app parses the content on a worker before InitGameData; the build must come out as a direct load
+// would, and a download's rebuild must read what was downloaded, not the preloaded copy.
+TEST_F(DataStoreTest, PreloadedContentBuildsAsTheDirectLoadWould) {
+    struct Case {
+        const char* name;
+        int version;
+        const char* cachedBooks;      // nullptr: none cached
+        const char* downloadedBooks;  // nullptr: the host lists nothing
+        std::vector<std::string> books;
+        const char* logged;
+    };
+    const std::vector<Case> cases{
+        {"a cached copy", 20, R"([{"id":"cachedBook"}])", nullptr, {"cachedBook"}, nullptr},
+        {"nothing cached", 20, nullptr, nullptr, {"builtInBook1", "builtInBook2"}, nullptr},
+        {"an older version's cache",
+         19,
+         R"([{"id":"stale"}])",
+         nullptr,
+         {"builtInBook1", "builtInBook2"},
+         "Game Data has been reset."},
+        {"a cached copy that does not parse",
+         20,
+         R"([{"id":"cut)",
+         nullptr,
+         {"builtInBook1", "builtInBook2"},
+         "Dataset books: cached copy does not parse (1:"},
+        {"a download after the preload",
+         20,
+         R"([{"id":"cachedBook"}])",
+         R"([{"id":"newBook"}])",
+         {"newBook"},
+         "Dataset: books downloaded successfully."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Log::ClearRecent();
+        prefs = std::make_shared<PreferenceStore>();
+        PreferenceStore::SetCurrent(prefs);
+        ContentHost host;
+        if (c.downloadedBooks) {
+            host.List(20, R"({"datasets":["books"],"version":21})");
+            host.Dataset("books", c.downloadedBooks);
+        } else {
+            host.List(20, R"({"datasets":[],"version":20})");
+        }
+        UseHost(host.BaseUrl());
+        StoreVersion(c.version);
+        if (c.cachedBooks) prefs->SetString("gamedata_books", c.cachedBooks);
+
+        GameController::PreloadContent();
+        ASSERT_NE(Tamarind::Data::ContentPreload::Current(), nullptr);
+        RunInitGameData();
+
+        EXPECT_EQ(BookIds(), c.books);
+        EXPECT_EQ(GameController::ContentSummary().size(), GameController::ContentDatasets().size());
+        EXPECT_EQ(GameController::notices->collection.size(), 1u);  // built-in, preloaded too
+        if (c.logged) {
+            EXPECT_TRUE(LoggedStartingWith(c.logged));
+        }
+        EXPECT_EQ(Tamarind::Data::ContentPreload::Current(), nullptr);  // the first build used it up
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/MixerAudio.h"
+#include "support/SoxLevels.h"
 
 // The real game plays a scripted minute headless with its sound output open
 // (paced by the game clock) through SDL's file-writing driver; sox measures
@@ -35,21 +36,6 @@ std::string Slurp(const std::filesystem::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// RMS amplitude (0 to 1) of raw 16-bit stereo at 44.1 kHz between two times, by sox.
-double Rms(const std::filesystem::path& raw, double from, double to) {
-    const std::string command = "sox -t raw -r 44100 -e signed -b 16 -c 2 -L '" + raw.string() +
-                                "' -n trim " + std::to_string(from) + " =" + std::to_string(to) +
-                                " stat 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-    const auto at = out.find("RMS     amplitude:");
-    return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 18);
 }
 
 // Every `dump time` the script printed, in order.
@@ -201,12 +187,7 @@ TEST(GameSound, AScriptedMinuteOfTheGameSoundsWhereAndOnlyWhereItShould) {
     ASSERT_EQ(t.size(), 12u) << out;
     ASSERT_GT(t[11], 45) << "about a minute of game time";
 
-    struct Window {
-        double from, to;
-        bool heard;
-        const char* what;
-    };
-    const std::vector<Window> windows{
+    const std::vector<tamarind_test::SoundWindow> windows = {
         {0.1, t[0] - 0.05, false, "the sponsor and the menu play no music"},
         {t[0], t[0] + 0.06, true, "the login button's cue at its tap"},
         {t[0] - 0.4, t[0] - 0.02, false, "nothing just before the cue"},
@@ -222,13 +203,6 @@ TEST(GameSound, AScriptedMinuteOfTheGameSoundsWhereAndOnlyWhereItShould) {
         {t[8] + 0.6, t[9] - 0.02, false, "quiet after it"},
         {t[10], t[11], false, "both volumes 0: a popup and a district tapped, nothing heard"},
     };
-    for (const auto& w : windows) {
-        const double rms = Rms(raw, w.from, w.to);
-        ASSERT_GE(rms, 0) << "sox could not read the recording";
-        if (w.heard)
-            EXPECT_GT(rms, 0.005) << w.what << " (" << w.from << "-" << w.to << " s)";
-        else
-            EXPECT_LT(rms, 0.0002) << w.what << " (" << w.from << "-" << w.to << " s)";
-    }
+    tamarind_test::ExpectLevels(raw, windows);
     std::filesystem::remove_all(dir);
 }

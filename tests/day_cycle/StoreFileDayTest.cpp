@@ -9,6 +9,7 @@
 #include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
 #include "game/Data/SaveHistory.h"
+#include "support/OtherConnection.h"
 
 namespace daytest {
 namespace {
@@ -35,14 +36,7 @@ protected:
     }
 
     // Runs SQL on the file through a connection of its own, as another program would.
-    void RunSql(const char* sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void RunSql(const char* sql) { tamarind_test::RunSqlOn(file, sql); }
 
     // The day of what a restart would find under `key` (0 when nothing loads).
     int StoredDay(const std::string& key) {

@@ -10,6 +10,7 @@
 #include "engine/audio/MixerAudio.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
+#include "support/SoxLevels.h"
 
 using engine::MixerAudio;
 
@@ -27,21 +28,6 @@ bool Rendered(const char* clip) {
             std::filesystem::exists(folder / (std::string(clip) + ".ogg")))
             return true;
     return false;
-}
-
-// The RMS level of the recording between two times, as sox measures it.
-double Rms(const std::filesystem::path& raw, double from, double to) {
-    const std::string command = "sox -t raw -r 44100 -e signed -b 16 -c 2 -L '" + raw.string() +
-                                "' -n trim " + std::to_string(from) + " =" + std::to_string(to) +
-                                " stat 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-    const auto at = out.find("RMS     amplitude:");
-    return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 18);
 }
 
 // The output through SDL's file-writing driver, paced by the test's clock.
@@ -118,12 +104,7 @@ TEST_F(Recording, AScriptedMinuteSoundsWhereAndOnlyWhereItShould) {
     EXPECT_EQ(audio->CurrentMusic(), "") << "a missing piece is not playing";
     audio.reset();  // closes the file
 
-    struct Window {
-        double from, to;
-        bool heard;
-        const char* what;
-    };
-    const std::vector<Window> windows{
+    const std::vector<tamarind_test::SoundWindow> windows = {
         {0.5, 9.5, true, "music at 0.7"},
         {10.1, 11.9, false, "music stopped"},
         {12.02, 12.08, true, "the cue at its tap"},
@@ -146,14 +127,7 @@ TEST_F(Recording, AScriptedMinuteSoundsWhereAndOnlyWhereItShould) {
         {56.6, 57.9, false, "the same clip played once, then over"},
         {58.0, 60.0, false, "bad names"},
     };
-    for (const auto& w : windows) {
-        const double rms = Rms(raw, w.from, w.to);
-        ASSERT_GE(rms, 0) << "sox could not read the recording";
-        if (w.heard)
-            EXPECT_GT(rms, 0.005) << w.what << " (" << w.from << "-" << w.to << " s)";
-        else
-            EXPECT_LT(rms, 0.0002) << w.what << " (" << w.from << "-" << w.to << " s)";
-    }
+    tamarind_test::ExpectLevels(raw, windows);
 }
 
 TEST(MixerAudio, NoDeviceMeansNoOutputAndAReason) {

@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
+#include "support/OtherConnection.h"
 
 using engine::PreferenceStore;
 namespace fs = std::filesystem;
@@ -30,14 +31,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs SQL on the file through a connection of its own, as another program would.
-    void RunSql(const char* sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void RunSql(const char* sql) { tamarind_test::RunSqlOn(file, sql); }
 
     fs::path dir, file;
 };

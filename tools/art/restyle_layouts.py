@@ -27,8 +27,9 @@ EDITS = {
         ("Game/Locations/Home/Room", {"color": CLEAR}),
         ("Game/Locations/Home/Room/Caption", {"color": CLEAR}),
         ("Game/Locations/Field", {"image": "bg_field", "color": WHITE}),
-        # The districts' grid spans x 68-612 by y 70-390 (buttons 120 wide): shown at 0.8 from
-        # (88, 420) it sits centred below the field buttons and above the info panel.
+        # The districts sit at x 90-650, y 80-500 of the map (buttons 120 wide): shown at 0.8 from
+        # (88, 420) they lie below the field buttons and above the info panel, which covers the
+        # map's bottom (the map is drawn in its top 560).
         ("Game/Locations/Field/MapBack", {"image": "map_hk", "color": WHITE, "position": [88, 420],
                                           "size": [720, 760], "scale": 0.8}),
         ("Game/Locations/Field/MapBack/Sea", {"color": CLEAR}),

@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "engine/log/Log.h"
 
 #include "engine/render/SdlSubsystems.h"
 #include "engine/resources/Resources.h"
@@ -17,6 +20,11 @@ using engine::ui::Vec2;
 namespace {
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+double MillisecondsSince(Uint64 start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 }  // namespace
 
@@ -51,8 +59,11 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
     std::unique_ptr<Canvas> canvas(new Canvas());
     canvas->size_ = size;
     canvas->window_ = window;
-    canvas->renderer_ = SDL_CreateRenderer(
-        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    // Measuring frames wants the time a frame takes, not the wait for the display (which a
+    // software renderer simulates by sleeping in its present).
+    const Uint32 vsync = std::getenv("TAMARIND_FRAME_TIMES") ? 0 : SDL_RENDERER_PRESENTVSYNC;
+    canvas->renderer_ =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync | SDL_RENDERER_TARGETTEXTURE);
     if (!canvas->renderer_) canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!canvas->renderer_) {
         error = std::string("renderer: ") + SDL_GetError();
@@ -90,6 +101,7 @@ Canvas::~Canvas() {
 }
 
 void Canvas::Render(const engine::ui::Stage& stage, engine::ui::Color background) {
+    const Uint64 start = SDL_GetPerformanceCounter();
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     painter_->BeginFrame();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -98,6 +110,8 @@ void Canvas::Render(const engine::ui::Stage& stage, engine::ui::Color background
     stage.Draw(*painter_);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (!target_) SDL_RenderFlush(renderer_);
+    renderMilliseconds_ = MillisecondsSince(start);
+    if (!window_) frameTimes_.Add(renderMilliseconds_);
 }
 
 Rect Canvas::Letterbox() const {
@@ -111,6 +125,7 @@ Rect Canvas::Letterbox() const {
 
 void Canvas::Present() {
     if (!window_) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -118,9 +133,14 @@ void Canvas::Present() {
     const SDL_FRect dst{box.x, box.y, box.w, box.h};
     SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+    frameTimes_.Add(renderMilliseconds_ + MillisecondsSince(start));
+    renderMilliseconds_ = 0;
 }
 
 bool Canvas::SavePng(const std::filesystem::path& file, std::string& error) {
+    if (std::getenv("TAMARIND_FRAME_TIMES"))
+        engine::Log::Info("Frames before {}: {}", file.filename().string(),
+                          FrameTimes::Describe(frameTimes_.Take()));
     SDL_Surface* shot = surface_;
     bool owned = false;
     if (!shot) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/render/FontLibrary.h"
+#include "engine/render/FrameTimes.h"
 #include "engine/render/ImageLibrary.h"
 #include "engine/render/SdlPainter.h"
 #include "engine/ui/Color.h"
@@ -48,7 +49,9 @@ public:
     void Render(const engine::ui::Stage& stage, engine::ui::Color background = {0.08f, 0.09f, 0.11f, 1});
     // Shows the canvas in the window (does nothing offscreen).
     void Present();
-    // Writes the canvas as drawn by the last Render to a PNG file.
+    // Writes the canvas as drawn by the last Render to a PNG file. With TAMARIND_FRAME_TIMES set in
+    // the environment, also logs how long the frames since the previous screenshot took (a window
+    // then does not wait for the display, so the figures are the frames' own cost).
     bool SavePng(const std::filesystem::path& file, std::string& error);
 
     // Window pixels to canvas coordinates and back (through the letterbox).
@@ -75,6 +78,8 @@ private:
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<ImageLibrary> images_;
     std::unique_ptr<SdlPainter> painter_;
+    FrameTimes frameTimes_;
+    double renderMilliseconds_ = 0;  // of the frame not yet presented
 };
 
 }  // namespace engine::render

@@ -1,0 +1,36 @@
+#include "engine/render/FrameTimes.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::render {
+
+void FrameTimes::Add(double milliseconds) {
+    if (frames_.size() < kMaxFrames) frames_.push_back(milliseconds);
+}
+
+FrameTimes::Summary FrameTimes::Take() {
+    Summary s;
+    s.frames = frames_.size();
+    if (!frames_.empty()) {
+        std::sort(frames_.begin(), frames_.end());
+        const auto at = [&](double q) {
+            return frames_[std::min(frames_.size() - 1,
+                                    static_cast<size_t>(std::ceil(q * frames_.size())) - 1)];
+        };
+        s.median = at(0.5);
+        s.p99 = at(0.99);
+        s.worst = frames_.back();
+    }
+    frames_.clear();
+    return s;
+}
+
+std::string FrameTimes::Describe(const Summary& s) {
+    return fmt::format("{} frames, median {:.2f} ms, p99 {:.2f} ms, worst {:.2f} ms", s.frames, s.median,
+                       s.p99, s.worst);
+}
+
+}  // namespace engine::render

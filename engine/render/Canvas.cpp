@@ -62,6 +62,11 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
     // Measuring frames wants the time a frame takes, not the wait for the display (which a
     // software renderer simulates by sleeping in its present).
     const Uint32 vsync = std::getenv("TAMARIND_FRAME_TIMES") ? 0 : SDL_RENDERER_PRESENTVSYNC;
+    // A software renderer draws into the window's surface. SDL would show that surface through an
+    // OpenGL texture, which without a GPU loads Mesa's LLVM rasteriser (about 90 MB resident, and
+    // slower than the plain X11 shared-memory copy it replaces). SDL_FRAMEBUFFER_ACCELERATION in
+    // the environment still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     canvas->renderer_ =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync | SDL_RENDERER_TARGETTEXTURE);
     if (!canvas->renderer_) canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

@@ -81,6 +81,9 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
         return nullptr;
     }
     SDL_SetTextureScaleMode(canvas->target_, SDL_ScaleModeLinear);
+    SDL_RendererInfo info;
+    canvas->keepsWindowPixels_ =
+        SDL_GetRendererInfo(canvas->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (!canvas->Setup(assets, error)) return nullptr;
     return canvas;
 }
@@ -94,10 +97,25 @@ bool Canvas::Setup(const Assets& assets, std::string& error) {
     fonts_ = std::make_unique<FontLibrary>(assets.font);
     images_ = std::make_unique<ImageLibrary>(renderer_, assets.artRoot);
     painter_ = std::make_unique<SdlPainter>(renderer_, *fonts_, *images_);
+    SDL_AddEventWatch(&Canvas::WatchTargets, this);
     return true;
 }
 
+int Canvas::WatchTargets(void* self, SDL_Event* event) {
+    auto* canvas = static_cast<Canvas*>(self);
+    // Some drivers lose what render targets held; the next frame paints everything.
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+        canvas->repaintAll_ = canvas->windowChanged_ = true;
+    // Uncovered, resized or shown again: the window needs the canvas copied to it anew.
+    if (event->type == SDL_WINDOWEVENT && canvas->window_ &&
+        event->window.windowID == SDL_GetWindowID(canvas->window_) &&
+        event->window.event != SDL_WINDOWEVENT_MOVED)
+        canvas->windowChanged_ = true;
+    return 0;
+}
+
 Canvas::~Canvas() {
+    if (painter_) SDL_DelEventWatch(&Canvas::WatchTargets, this);
     painter_.reset();
     images_.reset();
     if (target_) SDL_DestroyTexture(target_);
@@ -109,11 +127,11 @@ void Canvas::Render(const engine::ui::Stage& stage, engine::ui::Color background
     const Uint64 start = SDL_GetPerformanceCounter();
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     painter_->BeginFrame();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Byte(background.r), Byte(background.g), Byte(background.b), 255);
-    SDL_RenderClear(renderer_);
     stage.Draw(*painter_);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (painter_->EndFrame({Byte(background.r), Byte(background.g), Byte(background.b), 255}, repaintAll_) >
+        0)
+        canvasChanged_ = true;
+    repaintAll_ = false;
     if (!target_) SDL_RenderFlush(renderer_);
     renderMilliseconds_ = MillisecondsSince(start);
     if (!window_) frameTimes_.Add(renderMilliseconds_);
@@ -132,11 +150,16 @@ void Canvas::Present() {
     if (!window_) return;
     const Uint64 start = SDL_GetPerformanceCounter();
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const Rect box = Letterbox();
-    const SDL_FRect dst{box.x, box.y, box.w, box.h};
-    SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+    // A software renderer's window keeps its pixels: an unchanged frame in an undisturbed
+    // window is shown again as it is (the present still paces the loop).
+    if (!keepsWindowPixels_ || canvasChanged_ || windowChanged_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const Rect box = Letterbox();
+        const SDL_FRect dst{box.x, box.y, box.w, box.h};
+        SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+        canvasChanged_ = windowChanged_ = false;
+    }
     SDL_RenderPresent(renderer_);
     frameTimes_.Add(renderMilliseconds_ + MillisecondsSince(start));
     renderMilliseconds_ = 0;

@@ -16,6 +16,7 @@ typedef struct SDL_Renderer SDL_Renderer;
 typedef struct SDL_Surface SDL_Surface;
 typedef struct SDL_Texture SDL_Texture;
 typedef struct SDL_Window SDL_Window;
+typedef union SDL_Event SDL_Event;
 
 namespace engine::ui {
 class Stage;
@@ -69,6 +70,7 @@ private:
     Canvas() = default;
     bool Setup(const Assets& assets, std::string& error);
     engine::ui::Rect Letterbox() const;
+    static int WatchTargets(void* self, SDL_Event* event);
 
     engine::ui::Vec2 size_;
     SDL_Window* window_ = nullptr;
@@ -80,6 +82,10 @@ private:
     std::unique_ptr<SdlPainter> painter_;
     FrameTimes frameTimes_;
     double renderMilliseconds_ = 0;  // of the frame not yet presented
+    bool repaintAll_ = true;
+    bool canvasChanged_ = true;       // since the window last showed it
+    bool windowChanged_ = true;       // uncovered, resized: the window's pixels are stale
+    bool keepsWindowPixels_ = false;  // a software renderer's window surface persists
 };
 
 }  // namespace engine::render

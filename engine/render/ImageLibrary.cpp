@@ -45,6 +45,7 @@ void ImageLibrary::Clear() {
     for (auto& [key, cached] : textures_)
         if (cached.texture) SDL_DestroyTexture(cached.texture);
     textures_.clear();
+    ++drops_;
     byBaseName_.reset();
 }
 
@@ -147,6 +148,7 @@ void ImageLibrary::Evict() {
     std::vector<std::pair<uint64_t, decltype(textures_)::iterator>> byUse;
     for (auto it = textures_.begin(); it != textures_.end(); ++it) byUse.push_back({it->second.lastUse, it});
     std::sort(byUse.begin(), byUse.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    ++drops_;
     for (size_t i = 0; i < byUse.size() / 2; ++i) {
         SDL_DestroyTexture(byUse[i].second->second.texture);
         textures_.erase(byUse[i].second);

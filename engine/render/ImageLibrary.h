@@ -33,6 +33,8 @@ public:
     static bool IsOpaque(SDL_Texture* texture);
     // Drops every texture (sizes of a previous window, images changed on disk).
     void Clear();
+    // Counts the times textures were freed (a freed texture's address may be reused).
+    uint64_t drops() const { return drops_; }
 
 private:
     struct Cached {
@@ -51,6 +53,7 @@ private:
     std::set<std::string> missing_;  // reported once
     std::optional<std::map<std::string, std::filesystem::path>> byBaseName_;
     uint64_t uses_ = 0;
+    uint64_t drops_ = 0;
 };
 
 }  // namespace engine::render

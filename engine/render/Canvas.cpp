@@ -128,9 +128,9 @@ void Canvas::Render(const engine::ui::Stage& stage, engine::ui::Color background
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     painter_->BeginFrame();
     stage.Draw(*painter_);
-    if (painter_->EndFrame({Byte(background.r), Byte(background.g), Byte(background.b), 255}, repaintAll_) >
-        0)
-        canvasChanged_ = true;
+    const SDL_Color back{Byte(background.r), Byte(background.g), Byte(background.b), 255};
+    repaintedPixels_ = painter_->EndFrame(back, repaintAll_);
+    if (repaintedPixels_ > 0) canvasChanged_ = true;
     repaintAll_ = false;
     if (!target_) SDL_RenderFlush(renderer_);
     renderMilliseconds_ = MillisecondsSince(start);

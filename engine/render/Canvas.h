@@ -60,6 +60,8 @@ public:
     engine::ui::Rect CanvasToWindow(const engine::ui::Rect& canvasRect) const;
 
     engine::ui::Vec2 size() const { return size_; }
+    // Canvas pixels the last Render painted (none when the frame showed nothing new).
+    size_t repaintedPixels() const { return repaintedPixels_; }
     // Whether presenting waits for the display (then the frame loop need not wait itself).
     bool vsync() const;
     SdlPainter& painter() { return *painter_; }
@@ -83,6 +85,7 @@ private:
     FrameTimes frameTimes_;
     double renderMilliseconds_ = 0;  // of the frame not yet presented
     bool repaintAll_ = true;
+    size_t repaintedPixels_ = 0;
     bool canvasChanged_ = true;       // since the window last showed it
     bool windowChanged_ = true;       // uncovered, resized: the window's pixels are stale
     bool keepsWindowPixels_ = false;  // a software renderer's window surface persists

@@ -48,6 +48,8 @@ public:
 
     // Draws the stage's current frame onto the canvas.
     void Render(const engine::ui::Stage& stage, engine::ui::Color background = {0.08f, 0.09f, 0.11f, 1});
+    // Makes the next Render paint the whole canvas, not only what changed.
+    void RepaintAll() { repaintAll_ = true; }
     // Shows the canvas in the window (does nothing offscreen).
     void Present();
     // Writes the canvas as drawn by the last Render to a PNG file. With TAMARIND_FRAME_TIMES set in

@@ -68,6 +68,7 @@ public:
     bool vsync() const;
     SdlPainter& painter() { return *painter_; }
     FontLibrary& fonts() { return *fonts_; }
+    ImageLibrary& images() { return *images_; }
     SDL_Renderer* renderer() const { return renderer_; }
 
 private:

@@ -42,6 +42,7 @@ void SdlPainter::BeginFrame() {
     ++frameNumber_;
     clips_.clear();
     frame_.Clear();
+    images_.BeginFrame();
     if (texts_.size() > kMaxTexts) DropStaleTexts();
 }
 

@@ -200,3 +200,45 @@ TEST(Repaint, AnUnchangedFramePaintsNothingAndAChangePaintsOnlyItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kept pictures are bounded: showing full-screen pictures one after another keeps a few,
+// while one frame that shows more than the bound keeps all it draws (none is freed under it).
+TEST(Repaint, KeptPicturesStayBoundedAndNoneDrawnIsFreed) {
+    static const char* kPictures[] = {"location/bg_office", "location/bg_home",  "location/bg_field",
+                                      "location/bg_battle", "opening/opening01", "opening/opening02",
+                                      "opening/opening03",  "opening/opening04", "endings/ending_ceo"};
+    Stage stage;
+    for (const char* name : kPictures) {
+        auto& picture = stage.root().Add<Sprite>(name);
+        picture.image = name;
+        picture.size = Stage::kCanvas;
+        picture.opacity = 0.2f;  // every one shows through the later ones
+    }
+    auto canvas = MakeCanvas();
+    ASSERT_TRUE(canvas);
+    canvas->Render(stage);
+    EXPECT_GT(canvas->images().keptBytes(), engine::render::ImageLibrary::kMaxBytes);
+    auto fresh = MakeCanvas();
+    fresh->Render(stage);
+    EXPECT_EQ(Differing(Pixels(*canvas), Pixels(*fresh)), 0u);
+
+    for (const auto& child : stage.root().children()) child->Hide();
+    bool first = true;  // what the frame before drew stays one more frame
+    for (const auto& child : stage.root().children()) {
+        child->Show();
+        child->opacity = 1;
+        canvas->Render(stage);
+        if (!first) EXPECT_LE(canvas->images().keptBytes(), engine::render::ImageLibrary::kMaxBytes);
+        first = false;
+        child->Hide();
+    }
+    stage.root().children().front()->Show();
+    canvas->Render(stage);  // drawn again after it was let go
+    auto again = MakeCanvas();
+    again->Render(stage);
+    EXPECT_EQ(Differing(Pixels(*canvas), Pixels(*again)), 0u);
+}
+
+}  // namespace

@@ -230,7 +230,9 @@ TEST(Repaint, KeptPicturesStayBoundedAndNoneDrawnIsFreed) {
         child->Show();
         child->opacity = 1;
         canvas->Render(stage);
-        if (!first) EXPECT_LE(canvas->images().keptBytes(), engine::render::ImageLibrary::kMaxBytes);
+        if (!first) {
+            EXPECT_LE(canvas->images().keptBytes(), engine::render::ImageLibrary::kMaxBytes);
+        }
         first = false;
         child->Hide();
     }

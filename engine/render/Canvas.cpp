@@ -61,7 +61,8 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
     canvas->window_ = window;
     // Measuring frames wants the time a frame takes, not the wait for the display (which a
     // software renderer simulates by sleeping in its present).
-    const Uint32 vsync = std::getenv("TAMARIND_FRAME_TIMES") ? 0 : SDL_RENDERER_PRESENTVSYNC;
+    canvas->measuring_ = std::getenv("TAMARIND_FRAME_TIMES") != nullptr;
+    const Uint32 vsync = canvas->measuring_ ? 0 : SDL_RENDERER_PRESENTVSYNC;
     // A software renderer draws into the window's surface. SDL would show that surface through an
     // OpenGL texture, which without a GPU loads Mesa's LLVM rasteriser (about 90 MB resident, and
     // slower than the plain X11 shared-memory copy it replaces). SDL_FRAMEBUFFER_ACCELERATION in
@@ -134,7 +135,7 @@ void Canvas::Render(const engine::ui::Stage& stage, engine::ui::Color background
     repaintAll_ = false;
     if (!target_) SDL_RenderFlush(renderer_);
     renderMilliseconds_ = MillisecondsSince(start);
-    if (!window_) frameTimes_.Add(renderMilliseconds_);
+    if (!window_) frameTimes_.Add(renderMilliseconds_, repaintedPixels_ > 0);
 }
 
 Rect Canvas::Letterbox() const {
@@ -161,8 +162,14 @@ void Canvas::Present() {
         canvasChanged_ = windowChanged_ = false;
     }
     SDL_RenderPresent(renderer_);
-    frameTimes_.Add(renderMilliseconds_ + MillisecondsSince(start));
+    frameTimes_.Add(renderMilliseconds_ + MillisecondsSince(start), repaintedPixels_ > 0);
     renderMilliseconds_ = 0;
+    if (measuring_) {
+        // Keep to 60 frames a second, as the display would, outside the measured time.
+        const double left = 1000.0 / 60 - MillisecondsSince(lastPresent_);
+        if (left > 0 && lastPresent_ != 0) SDL_Delay(static_cast<Uint32>(left));
+        lastPresent_ = SDL_GetPerformanceCounter();
+    }
 }
 
 bool Canvas::SavePng(const std::filesystem::path& file, std::string& error) {

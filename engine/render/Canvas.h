@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -88,6 +89,8 @@ private:
     FrameTimes frameTimes_;
     double renderMilliseconds_ = 0;  // of the frame not yet presented
     bool repaintAll_ = true;
+    bool measuring_ = false;  // TAMARIND_FRAME_TIMES: paced here, not by the display
+    uint64_t lastPresent_ = 0;
     size_t repaintedPixels_ = 0;
     bool canvasChanged_ = true;       // since the window last showed it
     bool windowChanged_ = true;       // uncovered, resized: the window's pixels are stale

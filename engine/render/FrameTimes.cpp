@@ -7,13 +7,17 @@
 
 namespace engine::render {
 
-void FrameTimes::Add(double milliseconds) {
-    if (frames_.size() < kMaxFrames) frames_.push_back(milliseconds);
+void FrameTimes::Add(double milliseconds, bool repainted) {
+    if (frames_.size() >= kMaxFrames) return;
+    frames_.push_back(milliseconds);
+    if (repainted) ++repainted_;
 }
 
 FrameTimes::Summary FrameTimes::Take() {
     Summary s;
     s.frames = frames_.size();
+    s.repainted = repainted_;
+    repainted_ = 0;
     if (!frames_.empty()) {
         std::sort(frames_.begin(), frames_.end());
         const auto at = [&](double q) {
@@ -29,8 +33,8 @@ FrameTimes::Summary FrameTimes::Take() {
 }
 
 std::string FrameTimes::Describe(const Summary& s) {
-    return fmt::format("{} frames, median {:.2f} ms, p99 {:.2f} ms, worst {:.2f} ms", s.frames, s.median,
-                       s.p99, s.worst);
+    return fmt::format("{} frames ({} repainted), median {:.2f} ms, p99 {:.2f} ms, worst {:.2f} ms", s.frames,
+                       s.repainted, s.median, s.p99, s.worst);
 }
 
 }  // namespace engine::render

@@ -13,16 +13,18 @@ class FrameTimes {
 public:
     struct Summary {
         size_t frames = 0;
+        size_t repainted = 0;                   // frames that painted something
         double median = 0, p99 = 0, worst = 0;  // milliseconds
     };
 
-    void Add(double milliseconds);
+    void Add(double milliseconds, bool repainted);
     Summary Take();  // the frames since the last Take, then starts afresh
     static std::string Describe(const Summary& summary);
 
 private:
     static constexpr size_t kMaxFrames = 1 << 16;  // about 18 minutes at 60 frames a second
     std::vector<double> frames_;
+    size_t repainted_ = 0;
 };
 
 }  // namespace engine::render

@@ -83,12 +83,10 @@ void SdlPainter::Replay(const SDL_Rect& area, SDL_Color background) {
     }
     for (size_t i = static_cast<size_t>(std::max(first, 0)); i < commands.size(); ++i) {
         const auto& c = commands[i];
-        SDL_Rect clip;
-        if (!SDL_IntersectRect(&c.bounds, &area, &clip)) continue;
-        if (c.clipped)
-            SDL_IntersectRect(&c.clip, &area, &clip);
-        else
-            clip = area;
+        // (An empty clip would mean "no clip" to SDL: such commands are skipped.)
+        SDL_Rect clip = area;
+        if (!SDL_HasIntersection(&c.bounds, &area)) continue;
+        if (c.clipped && !SDL_IntersectRect(&c.clip, &area, &clip)) continue;
         SDL_RenderSetClipRect(renderer_, &clip);
         if (!c.texture) {
             SDL_SetRenderDrawBlendMode(renderer_, c.blend);

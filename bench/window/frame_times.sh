@@ -5,6 +5,7 @@
 #   bash bench/window/frame_times.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+command -v xvfb-run >/dev/null || { echo "needs xvfb-run (Debian packages xvfb and xauth)" >&2; exit 2; }
 build=$(realpath "${1:-build/default}")
 out=$(realpath -m "${2:-$(mktemp -d)}")
 mkdir -p "$out"

@@ -47,8 +47,12 @@ void SdlPainter::BeginFrame() {
 }
 
 size_t SdlPainter::EndFrame(SDL_Color background, bool full) {
+    // The target's size: a GPU renderer answers the window's as its output size.
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    else
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
     const SDL_Rect canvas{0, 0, w, h};
     if (images_.drops() != imageDrops_) texturesDropped_ = true, imageDrops_ = images_.drops();
     const bool sameBackground = background.r == previousBackground_.r &&

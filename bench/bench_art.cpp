@@ -3,7 +3,8 @@
 // first frame that shows it does; "BattleFrame" redraws a battle-like screen
 // of our art (background, portraits, bars, nine cells, patterns, icons) with
 // the software renderer; "Layout/<name>" draws each screen layout of
-// assets/layouts as it opens, first with empty caches and then steadily; "Mix" has SDL_mixer produce ten
+// assets/layouts as it opens, first with empty caches, then steadily, then painted
+// whole every frame; "Mix" has SDL_mixer produce ten
 // seconds of music with cues through the file-writing driver as fast as it can.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -84,38 +85,65 @@ void BM_BattleFrame(benchmark::State& state) {
         engine::render::Canvas::Offscreen(Stage::kCanvas, engine::render::Canvas::DefaultAssets(), error);
     if (!canvas) return state.SkipWithError(error.c_str());
     canvas->Render(*stage);
-    for (auto _ : state) canvas->Render(*stage);
+    const bool whole = state.range(0) != 0;
+    for (auto _ : state) {
+        if (whole) canvas->RepaintAll();
+        canvas->Render(*stage);
+    }
+    state.SetLabel(whole ? "painted whole" : "steady");
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Every screen layout as it opens: its first frame (every text and image
-// rasterised) and its steady frame.
+// rasterised), a steady frame (nothing changed), and a frame painted whole (what a
+// frame costs when everything on it changes, as in a full-screen fade).
 // A layout shows every location at once until code picks one: `only` keeps one child of a group.
+// Popups are built hidden: they are drawn shown, as when they open.
 struct View {
     std::string layout, group, only;
 };
 
-void LayoutFrame(benchmark::State& state, const View& view, bool first) {
-    engine::Log::SetEcho(false);
-    std::string error;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Stage stage;
+enum class Frame { First, Steady, Whole };
+
+struct Screen {
+    Stage stage;
+    std::unique_ptr<engine::render::Canvas> canvas;
+    explicit Screen(const View& view, std::string& error) {
         auto& root = stage.root().AddChild(engine::ui::LayoutLibrary::Current().Instantiate(view.layout));
+        root.Show();
         if (Node* group = view.group.empty() ? nullptr : root.Find(view.group))
             for (const auto& child : group->children()) child->SetShown(child->name == view.only);
-        auto canvas =
+        canvas =
             engine::render::Canvas::Offscreen(Stage::kCanvas, engine::render::Canvas::DefaultAssets(), error);
-        if (!canvas) return state.SkipWithError(error.c_str());
-        if (!first) canvas->Render(stage);
-        state.ResumeTiming();
-        canvas->Render(stage);
-        if (!first)
-            for (int i = 0; i < 9; ++i) canvas->Render(stage);
     }
-    if (!first)
-        state.counters["frames"] = benchmark::Counter(10, benchmark::Counter::kIsIterationInvariantRate,
-                                                      benchmark::Counter::OneK::kIs1000);
+};
+
+void LayoutFrame(benchmark::State& state, const View& view, Frame frame) {
+    engine::Log::SetEcho(false);
+    std::string error;
+    if (frame == Frame::First) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            auto screen = std::make_unique<Screen>(view, error);
+            if (!screen->canvas) return state.SkipWithError(error.c_str());
+            state.ResumeTiming();
+            screen->canvas->Render(screen->stage);
+            state.PauseTiming();
+            screen.reset();
+            state.ResumeTiming();
+        }
+        return;
+    }
+    Screen screen(view, error);
+    if (!screen.canvas) return state.SkipWithError(error.c_str());
+    screen.canvas->Render(screen.stage);
+    const uint64_t texts = screen.canvas->painter().textsRasterised();
+    for (auto _ : state) {
+        if (frame == Frame::Whole) screen.canvas->RepaintAll();
+        screen.canvas->Render(screen.stage);
+    }
+    state.counters["textsRasterised"] =
+        static_cast<double>(screen.canvas->painter().textsRasterised() - texts);
 }
 
 const bool layoutsRegistered = [] {
@@ -133,9 +161,11 @@ const bool layoutsRegistered = [] {
             views.push_back({name, "", ""});
     for (const auto& view : views) {
         const std::string label = "Layout/" + view.layout + (view.only.empty() ? "" : ":" + view.only);
-        benchmark::RegisterBenchmark((label + "/first").c_str(), LayoutFrame, view, true)
+        benchmark::RegisterBenchmark((label + "/first").c_str(), LayoutFrame, view, Frame::First)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((label + "/steady10").c_str(), LayoutFrame, view, false)
+        benchmark::RegisterBenchmark((label + "/steady").c_str(), LayoutFrame, view, Frame::Steady)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((label + "/whole").c_str(), LayoutFrame, view, Frame::Whole)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

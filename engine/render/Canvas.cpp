@@ -4,6 +4,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "engine/log/Log.h"
 
 #include "engine/render/SdlSubsystems.h"
 #include "engine/resources/Resources.h"
@@ -17,6 +20,11 @@ using engine::ui::Vec2;
 namespace {
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+double MillisecondsSince(Uint64 start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 }  // namespace
 
@@ -51,8 +59,17 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
     std::unique_ptr<Canvas> canvas(new Canvas());
     canvas->size_ = size;
     canvas->window_ = window;
-    canvas->renderer_ = SDL_CreateRenderer(
-        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    // Measuring frames wants the time a frame takes, not the wait for the display (which a
+    // software renderer simulates by sleeping in its present).
+    canvas->measuring_ = std::getenv("TAMARIND_FRAME_TIMES") != nullptr;
+    const Uint32 vsync = canvas->measuring_ ? 0 : SDL_RENDERER_PRESENTVSYNC;
+    // A software renderer draws into the window's surface. SDL would show that surface through an
+    // OpenGL texture, which without a GPU loads Mesa's LLVM rasteriser (about 90 MB resident, and
+    // slower than the plain X11 shared-memory copy it replaces). SDL_FRAMEBUFFER_ACCELERATION in
+    // the environment still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    canvas->renderer_ =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync | SDL_RENDERER_TARGETTEXTURE);
     if (!canvas->renderer_) canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!canvas->renderer_) {
         error = std::string("renderer: ") + SDL_GetError();
@@ -65,6 +82,9 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
         return nullptr;
     }
     SDL_SetTextureScaleMode(canvas->target_, SDL_ScaleModeLinear);
+    SDL_RendererInfo info;
+    canvas->keepsWindowPixels_ =
+        SDL_GetRendererInfo(canvas->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (!canvas->Setup(assets, error)) return nullptr;
     return canvas;
 }
@@ -78,10 +98,25 @@ bool Canvas::Setup(const Assets& assets, std::string& error) {
     fonts_ = std::make_unique<FontLibrary>(assets.font);
     images_ = std::make_unique<ImageLibrary>(renderer_, assets.artRoot);
     painter_ = std::make_unique<SdlPainter>(renderer_, *fonts_, *images_);
+    SDL_AddEventWatch(&Canvas::WatchTargets, this);
     return true;
 }
 
+int Canvas::WatchTargets(void* self, SDL_Event* event) {
+    auto* canvas = static_cast<Canvas*>(self);
+    // Some drivers lose what render targets held; the next frame paints everything.
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+        canvas->repaintAll_ = canvas->windowChanged_ = true;
+    // Uncovered, resized or shown again: the window needs the canvas copied to it anew.
+    if (event->type == SDL_WINDOWEVENT && canvas->window_ &&
+        event->window.windowID == SDL_GetWindowID(canvas->window_) &&
+        event->window.event != SDL_WINDOWEVENT_MOVED)
+        canvas->windowChanged_ = true;
+    return 0;
+}
+
 Canvas::~Canvas() {
+    if (painter_) SDL_DelEventWatch(&Canvas::WatchTargets, this);
     painter_.reset();
     images_.reset();
     if (target_) SDL_DestroyTexture(target_);
@@ -90,14 +125,17 @@ Canvas::~Canvas() {
 }
 
 void Canvas::Render(const engine::ui::Stage& stage, engine::ui::Color background) {
+    const Uint64 start = SDL_GetPerformanceCounter();
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     painter_->BeginFrame();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, Byte(background.r), Byte(background.g), Byte(background.b), 255);
-    SDL_RenderClear(renderer_);
     stage.Draw(*painter_);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Color back{Byte(background.r), Byte(background.g), Byte(background.b), 255};
+    repaintedPixels_ = painter_->EndFrame(back, repaintAll_);
+    if (repaintedPixels_ > 0) canvasChanged_ = true;
+    repaintAll_ = false;
     if (!target_) SDL_RenderFlush(renderer_);
+    renderMilliseconds_ = MillisecondsSince(start);
+    if (!window_) frameTimes_.Add(renderMilliseconds_, repaintedPixels_ > 0);
 }
 
 Rect Canvas::Letterbox() const {
@@ -111,16 +149,33 @@ Rect Canvas::Letterbox() const {
 
 void Canvas::Present() {
     if (!window_) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
     SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const Rect box = Letterbox();
-    const SDL_FRect dst{box.x, box.y, box.w, box.h};
-    SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+    // A software renderer's window keeps its pixels: an unchanged frame in an undisturbed
+    // window is shown again as it is (the present still paces the loop).
+    if (!keepsWindowPixels_ || canvasChanged_ || windowChanged_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const Rect box = Letterbox();
+        const SDL_FRect dst{box.x, box.y, box.w, box.h};
+        SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+        canvasChanged_ = windowChanged_ = false;
+    }
     SDL_RenderPresent(renderer_);
+    frameTimes_.Add(renderMilliseconds_ + MillisecondsSince(start), repaintedPixels_ > 0);
+    renderMilliseconds_ = 0;
+    if (measuring_) {
+        // Keep to 60 frames a second, as the display would, outside the measured time.
+        const double left = 1000.0 / 60 - MillisecondsSince(lastPresent_);
+        if (left > 0 && lastPresent_ != 0) SDL_Delay(static_cast<Uint32>(left));
+        lastPresent_ = SDL_GetPerformanceCounter();
+    }
 }
 
 bool Canvas::SavePng(const std::filesystem::path& file, std::string& error) {
+    if (std::getenv("TAMARIND_FRAME_TIMES"))
+        engine::Log::Info("Frames before {}: {}", file.filename().string(),
+                          FrameTimes::Describe(frameTimes_.Take()));
     SDL_Surface* shot = surface_;
     bool owned = false;
     if (!shot) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/render/FontLibrary.h"
+#include "engine/render/FrameTimes.h"
 #include "engine/render/ImageLibrary.h"
 #include "engine/render/SdlPainter.h"
 #include "engine/ui/Color.h"
@@ -15,6 +17,7 @@ typedef struct SDL_Renderer SDL_Renderer;
 typedef struct SDL_Surface SDL_Surface;
 typedef struct SDL_Texture SDL_Texture;
 typedef struct SDL_Window SDL_Window;
+typedef union SDL_Event SDL_Event;
 
 namespace engine::ui {
 class Stage;
@@ -46,9 +49,13 @@ public:
 
     // Draws the stage's current frame onto the canvas.
     void Render(const engine::ui::Stage& stage, engine::ui::Color background = {0.08f, 0.09f, 0.11f, 1});
+    // Makes the next Render paint the whole canvas, not only what changed.
+    void RepaintAll() { repaintAll_ = true; }
     // Shows the canvas in the window (does nothing offscreen).
     void Present();
-    // Writes the canvas as drawn by the last Render to a PNG file.
+    // Writes the canvas as drawn by the last Render to a PNG file. With TAMARIND_FRAME_TIMES set in
+    // the environment, also logs how long the frames since the previous screenshot took (a window
+    // then does not wait for the display, so the figures are the frames' own cost).
     bool SavePng(const std::filesystem::path& file, std::string& error);
 
     // Window pixels to canvas coordinates and back (through the letterbox).
@@ -56,16 +63,20 @@ public:
     engine::ui::Rect CanvasToWindow(const engine::ui::Rect& canvasRect) const;
 
     engine::ui::Vec2 size() const { return size_; }
+    // Canvas pixels the last Render painted (none when the frame showed nothing new).
+    size_t repaintedPixels() const { return repaintedPixels_; }
     // Whether presenting waits for the display (then the frame loop need not wait itself).
     bool vsync() const;
     SdlPainter& painter() { return *painter_; }
     FontLibrary& fonts() { return *fonts_; }
+    ImageLibrary& images() { return *images_; }
     SDL_Renderer* renderer() const { return renderer_; }
 
 private:
     Canvas() = default;
     bool Setup(const Assets& assets, std::string& error);
     engine::ui::Rect Letterbox() const;
+    static int WatchTargets(void* self, SDL_Event* event);
 
     engine::ui::Vec2 size_;
     SDL_Window* window_ = nullptr;
@@ -75,6 +86,15 @@ private:
     std::unique_ptr<FontLibrary> fonts_;
     std::unique_ptr<ImageLibrary> images_;
     std::unique_ptr<SdlPainter> painter_;
+    FrameTimes frameTimes_;
+    double renderMilliseconds_ = 0;  // of the frame not yet presented
+    bool repaintAll_ = true;
+    bool measuring_ = false;  // TAMARIND_FRAME_TIMES: paced here, not by the display
+    uint64_t lastPresent_ = 0;
+    size_t repaintedPixels_ = 0;
+    bool canvasChanged_ = true;       // since the window last showed it
+    bool windowChanged_ = true;       // uncovered, resized: the window's pixels are stale
+    bool keepsWindowPixels_ = false;  // a software renderer's window surface persists
 };
 
 }  // namespace engine::render

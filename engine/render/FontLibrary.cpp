@@ -13,6 +13,8 @@
 namespace engine::render {
 
 namespace {
+constexpr size_t kOpenFaces = 4;
+
 int ClampSize(int pixelSize) {
     return std::clamp(pixelSize, 4, 512);
 }
@@ -22,8 +24,7 @@ FontLibrary::FontLibrary(Face face) : face_(std::move(face)) {}
 
 FontLibrary::~FontLibrary() {
     if (TTF_WasInit() == 0) return;
-    for (auto& [size, font] : fonts_)
-        if (font) TTF_CloseFont(font);
+    for (auto& face : faces_) TTF_CloseFont(face.font);
 }
 
 namespace {
@@ -79,20 +80,38 @@ std::optional<FontLibrary::Face> FontLibrary::Find(const std::filesystem::path& 
 
 TTF_Font* FontLibrary::Font(int pixelSize) {
     pixelSize = ClampSize(pixelSize);
-    auto it = fonts_.find(pixelSize);
-    if (it != fonts_.end()) return it->second;
+    for (auto& face : faces_)
+        if (face.size == pixelSize) {
+            face.lastUse = ++uses_;
+            return face.font;
+        }
+    if (failed_) return nullptr;
+    if (faces_.size() >= kOpenFaces) {
+        // Set the least recently used face to the new size.
+        auto& face = *std::min_element(faces_.begin(), faces_.end(),
+                                       [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+        if (TTF_SetFontSize(face.font, pixelSize) == 0) {
+            face.size = pixelSize;
+            face.lastUse = ++uses_;
+            return face.font;
+        }
+        engine::Log::Error("fonts: cannot set {} face {} to {} px: {}", face_.file.string(), face_.faceIndex,
+                           pixelSize, TTF_GetError());
+        return nullptr;
+    }
     std::string error;
     TTF_Font* font = nullptr;
     if (SdlSubsystems::EnsureText(error)) {
         font = TTF_OpenFontIndex(face_.file.c_str(), pixelSize, face_.faceIndex);
         if (!font) error = TTF_GetError();
     }
-    if (!font && !reported_) {
-        reported_ = true;
+    if (!font) {
+        failed_ = true;
         engine::Log::Error("fonts: cannot open {} face {}: {}", face_.file.string(), face_.faceIndex, error);
+        return nullptr;
     }
-    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_[pixelSize] = font;
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    faces_.push_back({font, pixelSize, ++uses_});
     return font;
 }
 
@@ -105,8 +124,11 @@ float FontLibrary::Width(std::string_view text, int pixelSize) {
 }
 
 float FontLibrary::LineHeight(int pixelSize) {
+    pixelSize = ClampSize(pixelSize);
+    if (auto it = lineSkips_.find(pixelSize); it != lineSkips_.end()) return static_cast<float>(it->second);
     TTF_Font* font = Font(pixelSize);
-    return font ? static_cast<float>(TTF_FontLineSkip(font)) : static_cast<float>(ClampSize(pixelSize));
+    if (!font) return static_cast<float>(pixelSize);
+    return static_cast<float>(lineSkips_[pixelSize] = TTF_FontLineSkip(font));
 }
 
 }  // namespace engine::render

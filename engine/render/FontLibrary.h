@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -12,7 +13,9 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine::render {
 
-// The game's font, opened at each pixel size on first use. Which font: the
+// The game's font at any pixel size. A face of a CJK font holds about 3 MB, and
+// screens use some thirty sizes, so a few faces are kept open and set to the size
+// asked for (text is rasterised once and kept, so sizes rarely alternate). Which font: the
 // file assets/fonts/fonts.json names ({"default": {"file": ..., "faceIndex":
 // n}}) when it is installed, else the one fontconfig offers for Traditional
 // Chinese (Noto Sans CJK TC from fonts-noto-cjk on Debian).
@@ -34,8 +37,10 @@ public:
     static std::optional<Face> Find(const std::filesystem::path& configFile, std::string& error,
                                     const std::vector<std::filesystem::path>& fontDirs = {});
 
-    // Nothing when the font cannot be opened (reported once).
+    // Nothing when the font cannot be opened (reported once). Valid until the next call.
     TTF_Font* Font(int pixelSize);
+    // Faces open now (a few, however many sizes were used).
+    size_t openFaces() const { return faces_.size(); }
     const Face& face() const { return face_; }
 
     float Width(std::string_view text, int pixelSize) override;
@@ -43,8 +48,15 @@ public:
 
 private:
     Face face_;
-    std::map<int, TTF_Font*> fonts_;
-    bool reported_ = false;
+    struct OpenFace {
+        TTF_Font* font = nullptr;
+        int size = 0;
+        uint64_t lastUse = 0;
+    };
+    std::vector<OpenFace> faces_;
+    std::map<int, int> lineSkips_;  // by size
+    uint64_t uses_ = 0;
+    bool failed_ = false;  // reported once; later calls answer nothing
 };
 
 }  // namespace engine::render

@@ -45,6 +45,8 @@ void ImageLibrary::Clear() {
     for (auto& [key, cached] : textures_)
         if (cached.texture) SDL_DestroyTexture(cached.texture);
     textures_.clear();
+    bytes_ = 0;
+    ++drops_;
     byBaseName_.reset();
 }
 
@@ -77,8 +79,12 @@ SDL_Texture* ImageLibrary::Texture(const std::string& name, int width, int heigh
         pngs_.insert(name);
         key = std::make_tuple(name, 0, 0);
     }
-    if (textures_.size() >= kMaxTextures) Evict();
-    textures_[key] = {texture, ++uses_};
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    textures_[key] = {texture, ++uses_, bytes};
+    bytes_ += bytes;
+    if (textures_.size() > kMaxTextures || bytes_ > kMaxBytes) Evict();
     return texture;
 }
 
@@ -142,15 +148,27 @@ const std::map<std::string, std::filesystem::path>& ImageLibrary::ByBaseName() {
     return *byBaseName_;
 }
 
+void ImageLibrary::BeginFrame() {
+    previousFrameStart_ = frameStart_;
+    frameStart_ = uses_;
+    if (textures_.size() > kMaxTextures || bytes_ > kMaxBytes) Evict();
+}
+
 void ImageLibrary::Evict() {
-    // Drop the least recently drawn half.
+    // The least recently drawn first, down to the bounds; what this frame and the one before drew stays.
     std::vector<std::pair<uint64_t, decltype(textures_)::iterator>> byUse;
-    for (auto it = textures_.begin(); it != textures_.end(); ++it) byUse.push_back({it->second.lastUse, it});
+    for (auto it = textures_.begin(); it != textures_.end(); ++it)
+        if (it->second.lastUse <= previousFrameStart_) byUse.push_back({it->second.lastUse, it});
     std::sort(byUse.begin(), byUse.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (size_t i = 0; i < byUse.size() / 2; ++i) {
-        SDL_DestroyTexture(byUse[i].second->second.texture);
-        textures_.erase(byUse[i].second);
+    bool dropped = false;
+    for (const auto& [use, it] : byUse) {
+        if (textures_.size() <= kMaxTextures && bytes_ <= kMaxBytes) break;
+        SDL_DestroyTexture(it->second.texture);
+        bytes_ -= it->second.bytes;
+        textures_.erase(it);
+        dropped = true;
     }
+    if (dropped) ++drops_;
 }
 
 }  // namespace engine::render

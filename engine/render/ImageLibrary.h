@@ -16,7 +16,9 @@ namespace engine::render {
 // Images by name: "demo/star" is <art>/demo/star.svg, else <art>/demo/star.png;
 // a name without a folder ("opening01") is also found in any folder below <art>.
 // An SVG is rasterised once per drawn size and kept; a PNG is loaded once and
-// scaled when drawn. Names come from layouts and content, so only plain
+// scaled when drawn. The kept pixels are bounded (a full-screen picture is
+// 3.5 MB): past the bound the least recently drawn go, never one drawn in the
+// current frame. Names come from layouts and content, so only plain
 // relative names are looked up (no "..", no absolute paths).
 class ImageLibrary {
 public:
@@ -25,19 +27,27 @@ public:
     ImageLibrary(const ImageLibrary&) = delete;
     ImageLibrary& operator=(const ImageLibrary&) = delete;
 
+    // Starts a frame. What this frame and the one before drew stays; over the bounds, older
+    // pictures go now.
+    void BeginFrame();
     // The texture to draw at width × height pixels; nothing (reported once per name) when there is none.
     SDL_Texture* Texture(const std::string& name, int width, int height);
+    size_t keptBytes() const { return bytes_; }
+    static constexpr size_t kMaxBytes = 24u << 20;
     static bool IsSafeName(const std::string& name);
     // Whether the texture has no see-through pixel (a full-screen background): drawn unfaded and
     // unrotated it can be copied without blending, which the software renderer does far faster.
     static bool IsOpaque(SDL_Texture* texture);
     // Drops every texture (sizes of a previous window, images changed on disk).
     void Clear();
+    // Counts the times textures were freed (a freed texture's address may be reused).
+    uint64_t drops() const { return drops_; }
 
 private:
     struct Cached {
         SDL_Texture* texture = nullptr;
         uint64_t lastUse = 0;
+        size_t bytes = 0;
     };
     SDL_Texture* Load(const std::string& name, int width, int height, bool& scalable);
     void Evict();
@@ -51,6 +61,10 @@ private:
     std::set<std::string> missing_;  // reported once
     std::optional<std::map<std::string, std::filesystem::path>> byBaseName_;
     uint64_t uses_ = 0;
+    uint64_t drops_ = 0;
+    uint64_t previousFrameStart_ = 0;
+    uint64_t frameStart_ = 0;
+    size_t bytes_ = 0;
 };
 
 }  // namespace engine::render

@@ -39,17 +39,91 @@ SdlPainter::~SdlPainter() {
 }
 
 void SdlPainter::BeginFrame() {
-    ++frame_;
+    ++frameNumber_;
     clips_.clear();
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    frame_.Clear();
+    images_.BeginFrame();
     if (texts_.size() > kMaxTexts) DropStaleTexts();
+}
+
+size_t SdlPainter::EndFrame(SDL_Color background, bool full) {
+    // The target's size: a GPU renderer answers the window's as its output size.
+    int w = 0, h = 0;
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    else
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const SDL_Rect canvas{0, 0, w, h};
+    if (images_.drops() != imageDrops_) texturesDropped_ = true, imageDrops_ = images_.drops();
+    const bool sameBackground = background.r == previousBackground_.r &&
+                                background.g == previousBackground_.g &&
+                                background.b == previousBackground_.b;
+    std::vector<SDL_Rect> damage;
+    if (full || texturesDropped_ || !sameBackground)
+        damage.push_back(canvas);
+    else
+        damage = frame_.Damage(previous_, canvas);
+    size_t pixels = 0;
+    for (const SDL_Rect& area : damage) {
+        Replay(area, background);
+        pixels += static_cast<size_t>(area.w) * static_cast<size_t>(area.h);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    previous_.swap(frame_);
+    previousBackground_ = background;
+    texturesDropped_ = false;
+    return pixels;
+}
+
+void SdlPainter::Replay(const SDL_Rect& area, SDL_Color background) {
+    const auto& commands = frame_.commands();
+    // Whatever lies under an opaque command that covers the area cannot show.
+    const int first = frame_.CoveringCommand(area);
+    SDL_RenderSetClipRect(renderer_, &area);
+    if (first < 0) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
+        SDL_RenderFillRect(renderer_, &area);
+    }
+    for (size_t i = static_cast<size_t>(std::max(first, 0)); i < commands.size(); ++i) {
+        const auto& c = commands[i];
+        // (An empty clip would mean "no clip" to SDL: such commands are skipped.)
+        SDL_Rect clip = area;
+        if (!SDL_HasIntersection(&c.bounds, &area)) continue;
+        if (c.clipped && !SDL_IntersectRect(&c.clip, &area, &clip)) continue;
+        SDL_RenderSetClipRect(renderer_, &clip);
+        if (!c.texture) {
+            SDL_SetRenderDrawBlendMode(renderer_, c.blend);
+            SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+            SDL_RenderFillRectF(renderer_, &c.target);
+            continue;
+        }
+        SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(c.texture, c.color.a);
+        SDL_SetTextureBlendMode(c.texture, c.blend);
+        SDL_RenderCopyExF(renderer_, c.texture, c.source.w > 0 ? &c.source : nullptr, &c.target, c.degrees,
+                          nullptr, static_cast<SDL_RendererFlip>(c.flip));
+    }
+}
+
+void SdlPainter::Record(DisplayList::Command command) {
+    if (!clips_.empty()) {
+        const Rect& c = clips_.back();
+        const int x0 = static_cast<int>(std::floor(c.x)), y0 = static_cast<int>(std::floor(c.y));
+        const int x1 = static_cast<int>(std::ceil(c.Right())), y1 = static_cast<int>(std::ceil(c.Bottom()));
+        if (x1 <= x0 || y1 <= y0) return;  // clipped away
+        command.clip = {x0, y0, x1 - x0, y1 - y0};
+        command.clipped = true;
+    }
+    frame_.Add(command);
 }
 
 void SdlPainter::DropStaleTexts() {
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastFrame > kStaleFrames || texts_.size() > kMaxTexts * 2) {
+        if (frameNumber_ - it->second.lastFrame > kStaleFrames || texts_.size() > kMaxTexts * 2) {
             SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
+            texturesDropped_ = true;
         } else {
             ++it;
         }
@@ -68,21 +142,19 @@ void SdlPainter::Copy(SDL_Texture* texture, const Rect* source, const Transform2
     const Vec2 center = world.Apply(local.Center());
     // SDL rotates the texture's own box about its centre: give it the unturned extent.
     const float w = (odd ? local.h : local.w) * sx, h = (odd ? local.w : local.h) * sy;
-    const SDL_FRect dst{center.x - w * 0.5f, center.y - h * 0.5f, w, h};
-    SDL_SetTextureColorMod(texture, Byte(color.r), Byte(color.g), Byte(color.b));
-    SDL_SetTextureAlphaMod(texture, Byte(color.a));
-    const double degrees = parts.degrees + 90.0 * quarterTurns;
-    const bool square = std::fabs(std::remainder(degrees, 90.0)) < 0.01;
-    SDL_SetTextureBlendMode(texture, ImageLibrary::IsOpaque(texture) && Byte(color.a) == 255 && square
-                                         ? SDL_BLENDMODE_NONE
-                                         : SDL_BLENDMODE_BLEND);
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_Rect src;
+    DisplayList::Command c;
+    c.texture = texture;
+    c.target = {center.x - w * 0.5f, center.y - h * 0.5f, w, h};
+    c.color = {Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
+    c.degrees = parts.degrees + 90.0 * quarterTurns;
+    const bool square = std::fabs(std::remainder(c.degrees, 90.0)) < 0.01;
+    c.blend = ImageLibrary::IsOpaque(texture) && c.color.a == 255 && square ? SDL_BLENDMODE_NONE
+                                                                            : SDL_BLENDMODE_BLEND;
+    c.flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (source)
-        src = {static_cast<int>(source->x), static_cast<int>(source->y),
-               std::max(1, static_cast<int>(source->w)), std::max(1, static_cast<int>(source->h))};
-    SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &dst, degrees, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+        c.source = {static_cast<int>(source->x), static_cast<int>(source->y),
+                    std::max(1, static_cast<int>(source->w)), std::max(1, static_cast<int>(source->h))};
+    Record(c);
 }
 
 void SdlPainter::FillRect(const Transform2D& world, const Rect& local, Color color) {
@@ -91,11 +163,12 @@ void SdlPainter::FillRect(const Transform2D& world, const Rect& local, Color col
         // Unrotated: a plain fill, the cheapest thing a software renderer does.
         const Vec2 a = world.Apply({local.x, local.y}), b = world.Apply({local.Right(), local.Bottom()});
         const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+        DisplayList::Command c;
+        c.target = r;
+        c.color = {Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
         // An opaque fill needs no blending, which the software renderer does per pixel.
-        SDL_SetRenderDrawBlendMode(renderer_,
-                                   Byte(color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
-        SDL_RenderFillRectF(renderer_, &r);
+        c.blend = c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        Record(c);
         return;
     }
     Copy(white_, nullptr, world, local, color, false, false, 0);
@@ -134,11 +207,12 @@ void SdlPainter::DrawImage(const std::string& name, const Transform2D& world, co
 }
 
 const SdlPainter::TextTexture* SdlPainter::Text(const std::string& text, int pixelSize) {
-    std::string key = std::to_string(pixelSize);
-    key += '\0';
-    key += text;
-    if (auto it = texts_.find(key); it != texts_.end()) {
-        it->second.lastFrame = frame_;
+    // One reused key: a steady frame looks its texts up without allocating.
+    key_.clear();
+    key_.append(reinterpret_cast<const char*>(&pixelSize), sizeof pixelSize);
+    key_ += text;
+    if (auto it = texts_.find(key_); it != texts_.end()) {
+        it->second.lastFrame = frameNumber_;
         return &it->second;
     }
     TTF_Font* font = fonts_.Font(pixelSize);
@@ -149,11 +223,11 @@ const SdlPainter::TextTexture* SdlPainter::Text(const std::string& text, int pix
     t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     t.width = surface->w;
     t.height = surface->h;
-    t.lastFrame = frame_;
+    t.lastFrame = frameNumber_;
     SDL_FreeSurface(surface);
     if (!t.texture) return nullptr;
-    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    return &texts_.emplace(std::move(key), t).first->second;
+    ++textsRasterised_;
+    return &texts_.emplace(key_, t).first->second;
 }
 
 void SdlPainter::DrawText(const std::string& text, int pixelSize, const Transform2D& world, Vec2 origin,
@@ -167,26 +241,10 @@ void SdlPainter::DrawText(const std::string& text, int pixelSize, const Transfor
 
 void SdlPainter::PushClip(const Rect& canvasRect) {
     clips_.push_back(clips_.empty() ? canvasRect : clips_.back().Intersect(canvasRect));
-    ApplyClip();
 }
 
 void SdlPainter::PopClip() {
     if (!clips_.empty()) clips_.pop_back();
-    ApplyClip();
-}
-
-void SdlPainter::ApplyClip() {
-    if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
-    const Rect& c = clips_.back();
-    const int x0 = static_cast<int>(std::floor(c.x)), y0 = static_cast<int>(std::floor(c.y));
-    const int x1 = static_cast<int>(std::ceil(c.Right())), y1 = static_cast<int>(std::ceil(c.Bottom()));
-    // An empty clip must still clip everything: SDL treats a 0×0 rectangle as "no clip".
-    const SDL_Rect r{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-    const SDL_Rect nowhere{-10, -10, 1, 1};
-    SDL_RenderSetClipRect(renderer_, (x1 > x0 && y1 > y0) ? &r : &nowhere);
 }
 
 }  // namespace engine::render

@@ -7,6 +7,7 @@
 
 #include "engine/render/Canvas.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/SdlSubsystems.h"
 
 namespace {
 
@@ -95,6 +96,29 @@ TEST_F(FontLibraryTest, ACanvasWithoutAFontDoesNotOpenAndSaysWhy) {
     std::string error;
     EXPECT_FALSE(Canvas::Offscreen({64, 64}, assets, error));
     EXPECT_EQ(error, assets.fontError);
+}
+
+}  // namespace
+
+namespace {
+
+// Screens use some thirty sizes: a few faces serve them all, and a face set back to
+// a size measures and draws text as a face opened at it does.
+TEST(FontSizes, AFewFacesServeEverySizeAlike) {
+    const auto assets = Canvas::DefaultAssets();
+    ASSERT_FALSE(assets.font.file.empty()) << assets.fontError;
+    std::string error;
+    ASSERT_TRUE(engine::render::SdlSubsystems::EnsureText(error)) << error;
+    const std::string text = "第一年九月 現金 1,200";
+    FontLibrary fresh(assets.font);
+    const float width = fresh.Width(text, 22), height = fresh.LineHeight(22);
+
+    FontLibrary reused(assets.font);
+    for (int size = 16; size <= 64; size += 3) EXPECT_GT(reused.Width(text, size), 0) << size;
+    EXPECT_LE(reused.openFaces(), 4u);
+    EXPECT_EQ(reused.Width(text, 22), width);
+    EXPECT_EQ(reused.LineHeight(22), height);
+    EXPECT_GT(reused.Width(text, 64), 2 * width);
 }
 
 }  // namespace

@@ -25,9 +25,11 @@ async function answer(srv, p, fields, opts) {
 
 for (const kind of storeKinds()) describe(`save uploads on form worker threads and on the main thread (${kind})`, () => {
   const servers = {};
+  const clocks = {};
   before(async () => {
     for (const uploadWorkers of [0, 2]) {
-      servers[uploadWorkers] = await startServer({ kind, clock: new ManualClock(Date.UTC(2030, 0, 2)), settings: { ...LIMITS, uploadWorkers } });
+      clocks[uploadWorkers] = new ManualClock(Date.UTC(2030, 0, 2));
+      servers[uploadWorkers] = await startServer({ kind, clock: clocks[uploadWorkers], settings: { ...LIMITS, uploadWorkers } });
     }
   });
   after(() => Promise.all(Object.values(servers).map((s) => s.close())));
@@ -69,6 +71,23 @@ for (const kind of storeKinds()) describe(`save uploads on form worker threads a
       const first = seen['0 players'];
       assert.equal(first.status, status, `${what}: ${first.body}`);
       for (const [way, r] of Object.entries(seen)) assert.deepEqual(r, first, `${what} (${way})`);
+    }
+    // Only the good save was stored: the refused sessions' saves of slot 1 left nothing.
+    for (const [k, srv] of Object.entries(servers)) {
+      const slots = await post(srv.url, 'playerList', { profile_id: who[k].profileId, sessionToken: who[k].sessionToken });
+      assert.deepEqual(slots.json.map((s) => s.saveIndex), [2], `server with ${k} upload workers`);
+    }
+  });
+
+  it('refuse and store nothing of an upload whose session has just expired', async () => {
+    for (const [k, srv] of Object.entries(servers)) {
+      const dee = await login(srv.url, 'dee', 'device-d');
+      clocks[k].advance(srv.settings.sessionTtl * 1000);
+      const late = await upload(srv, dee, save({ saveIndex: '3' }));
+      assert.equal(late.status, 401, `server with ${k} upload workers: ${late.text}`);
+      const again = await login(srv.url, 'dee', 'device-d');
+      const slots = await post(srv.url, 'playerList', { profile_id: again.profileId, sessionToken: again.sessionToken });
+      assert.deepEqual(slots.json, [], `server with ${k} upload workers`);
     }
   });
 

@@ -185,7 +185,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   // The body is decoded and the save checked on a form worker when there are any; what that
   // found is told only after the fields and the session are checked, as on every route. On
   // SQLite the save writer thread then holds a good save's text (ticket; the field is empty
-  // here) and stores it when told.
+  // here), and checks the session and stores the save when told.
   const saveFormOptions = { maxFields: formLimits.maxFields, saveField: 'json', maxSaveBytes: settings.maxSaveBytes };
   const upload = async (req, res) => {
     checkHeaders(req);
@@ -201,16 +201,17 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       const owner = { profileId, deviceId };
       const limits = { maxSaves: settings.maxSavesPerProfile, maxBytes: settings.maxProfileSaveBytes };
       const record = () => ({ profileId, deviceId, saveIndex: save.saveIndex, endless: save.endless, body: text, bytes: save.bytes, playTime: save.time, now: clock.nowMs() });
-      if (ticket) {
-        // The form worker holds the text and stores it.
-        await requireSession(body, owner);
-        const kept = ticket;
-        ticket = null;
-        stored = await formWorkers.store(kept, record(), limits);
-      } else if (save && store.storesWithSession) {
-        // One round trip: the session is checked by the statement that stores the save.
+      if (ticket || (save && store.storesWithSession)) {
+        // One round trip: the session is checked by the statement (PostgreSQL) or in the save
+        // writer's transaction (SQLite) that stores the save.
         const key = sessions.lookupKey(sessionTokenField(body));
-        stored = key ? await store.putSaveForSession(record(), limits, key) : { session: null, refused: 'session' };
+        if (key && ticket) {
+          const kept = ticket;
+          ticket = null;
+          stored = await formWorkers.store(kept, record(), limits, key);
+        } else {
+          stored = key ? await store.putSaveForSession(record(), limits, key) : { session: null, refused: 'session' };
+        }
         if (stored.refused === 'session') {
           checkSession(stored.session, owner);
           throw new Error('the store refused a session that checks out');

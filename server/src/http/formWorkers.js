@@ -75,9 +75,10 @@ class FormWorkers {
     return result;
   }
 
-  // Stores a held save: Store.putSaveWithin on the writer's connection, save without its body.
-  store(ticket, save, limits) {
-    return this.ask(ticket.writer === this.writer ? this.writer : null, { type: 'store', ticket: ticket.id, save, limits });
+  // Stores a held save: Store.putSaveWithin on the writer's connection, save without its body;
+  // the writer also checks the session (Sessions.lookupKey) in the same transaction.
+  store(ticket, save, limits, session) {
+    return this.ask(ticket.writer === this.writer ? this.writer : null, { type: 'store', ticket: ticket.id, save, limits, session });
   }
 
   drop(ticket) {

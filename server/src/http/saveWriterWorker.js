@@ -52,7 +52,7 @@ parentPort.on('message', async (msg) => {
   } else if (msg.type === 'store') {
     try {
       const body = await textOf(msg.ticket);
-      parentPort.postMessage({ id: msg.id, result: await store.putSaveWithin({ ...msg.save, body }, msg.limits) });
+      parentPort.postMessage({ id: msg.id, result: await store.putSaveWithin({ ...msg.save, body }, msg.limits, msg.session) });
     } catch (e) {
       parentPort.postMessage({ id: msg.id, failed: e.stack || String(e) });
     }

@@ -7,6 +7,7 @@ const BASE_CONTENT_VERSION = 20;
 
 class ConflictError extends Error {}
 
+const SESSION = 'SELECT profile_id, device_id FROM sessions WHERE token_hash = ? AND expires_at > ?';
 const PUT_SAVE = `INSERT INTO saves (profile_id, save_index, endless, body, play_time, device_id, updated_at, previous_body, body_bytes, previous_bytes)
   VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, 0)
   ON CONFLICT (profile_id, save_index, endless) DO UPDATE SET
@@ -241,10 +242,7 @@ class Store {
   }
 
   async session(tokenHash, now) {
-    const row = await this.driver.get(
-      'SELECT profile_id, device_id FROM sessions WHERE token_hash = ? AND expires_at > ?',
-      [tokenHash, now],
-    );
+    const row = await this.driver.get(SESSION, [tokenHash, now]);
     return row ? { profileId: row.profile_id, deviceId: row.device_id } : null;
   }
 
@@ -257,10 +255,19 @@ class Store {
   // Stores an upload unless it would take the profile past its limits: a new slot past
   // maxSaves, or more than maxBytes of saves and previous copies (the slot's old save becomes
   // its previous copy, its old previous copy goes). Returns { refused: 'count' | 'bytes' | null }.
-  async putSaveWithin(save, limits) {
-    if (this.dialect === 'pg') return this.putSaveWithinOneStatement(save, limits);
+  // Given a session key { tokenHash, now }, it also finds that session and stores only when it
+  // was issued for this profile and device; the answer then holds it as `session` (or null)
+  // and refused is 'session' otherwise.
+  async putSaveWithin(save, limits, session = null) {
+    if (this.dialect === 'pg') return this.putSaveWithinOneStatement(save, limits, session);
     // Uploads arriving together share one commit; each checks the limits after the ones before it.
     return this.driver.together((tx) => {
+      let found = {};
+      if (session) {
+        const s = tx.get(SESSION, [session.tokenHash, session.now]);
+        found = { session: s ? { profileId: s.profile_id, deviceId: s.device_id } : null };
+        if (!s || s.profile_id !== save.profileId || s.device_id !== save.deviceId) return { ...found, refused: 'session' };
+      }
       const e = save.endless ? 1 : 0;
       const row = tx.get(
         `SELECT COUNT(*) AS n, SUM(body_bytes + previous_bytes) AS total,
@@ -270,9 +277,9 @@ class Store {
         [save.saveIndex, e, save.saveIndex, e, save.profileId],
       );
       const refused = refusal(row, save.bytes, limits);
-      if (refused) return refused;
+      if (refused) return { ...found, ...refused };
       tx.run(PUT_SAVE, putSaveParams(save));
-      return { refused: null };
+      return { ...found, refused: null };
     });
   }
 

@@ -79,10 +79,11 @@ function stopChild(child) {
   });
 }
 
-// CPU seconds a process has used so far (Linux /proc; NaN elsewhere).
-function cpuSeconds(pid) {
+// CPU seconds a process (or, given `thread`, only its main thread: the one that limits a
+// Node server) has used so far (Linux /proc; NaN elsewhere).
+function cpuSeconds(pid, thread = false) {
   try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const stat = fs.readFileSync(thread ? `/proc/${pid}/task/${pid}/stat` : `/proc/${pid}/stat`, 'utf8');
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     return (Number(fields[11]) + Number(fields[12])) / 100;
   } catch {
@@ -127,12 +128,14 @@ class Workers {
     let local = 0;
     for (let k = 0; k < n; k++) if (shares[k]) local += (await this.ask(this.procs[k], { type: 'prepare', job: jobs[k] }, 'ready')).local;
     const cpu0 = servers.map((s) => cpuSeconds(s.child.pid));
+    const main0 = servers.map((s) => cpuSeconds(s.child.pid, true));
     const t0 = process.hrtime.bigint();
     const replies = await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'go' }, 'done') : { latencies: [], cpuMs: 0 })));
     const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
     const serverCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid) - cpu0[k], 0);
+    const mainCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid, true) - main0[k], 0);
     const latencies = replies.flatMap((r) => r.latencies);
-    return { seconds, count: latencies.length, local, serverCpu, clientCpu: replies.reduce((s, r) => s + r.cpuMs, 0) / 1000, latency: percentiles(latencies) };
+    return { seconds, count: latencies.length, local, serverCpu, mainCpu, clientCpu: replies.reduce((s, r) => s + r.cpuMs, 0) / 1000, latency: percentiles(latencies) };
   }
 
   close() {
@@ -159,7 +162,7 @@ async function freshDatabase(adminUrl, name) {
 const rows = [];
 function record(measured, server, r, unit) {
   rows.push({ measured, server, r, unit });
-  const line = `${measured} [${server}]: ${r.count} in ${r.seconds.toFixed(2)} s = ${(r.count / r.seconds).toFixed(0)} ${unit}, server CPU ${(r.serverCpu * 1000 / r.count).toFixed(3)} ms each`;
+  const line = `${measured} [${server}]: ${r.count} in ${r.seconds.toFixed(2)} s = ${(r.count / r.seconds).toFixed(0)} ${unit}, server CPU ${(r.serverCpu * 1000 / r.count).toFixed(3)} ms each (main thread ${(r.mainCpu * 1000 / r.count).toFixed(3)} ms)`;
   process.stdout.write(`${line}\n`);
 }
 
@@ -172,14 +175,17 @@ function table() {
     if (!groups.has(key)) groups.set(key, []);
     groups.get(key).push(row);
   }
-  let out = '| measured | server | count | throughput | server CPU per op | server CPU | client CPU | p50 ms | p90 ms | p99 ms | max ms |\n';
-  out += '|---|---|---|---|---|---|---|---|---|---|---|\n';
+  let out = '| measured | server | count | throughput | server CPU per op | main thread per op | server CPU | client CPU | p50 ms | p90 ms | p99 ms | max ms |\n';
+  out += '|---|---|---|---|---|---|---|---|---|---|---|---|\n';
   for (const group of groups.values()) {
     const rate = (g) => g.r.count / g.r.seconds;
     const sorted = [...group].sort((a, b) => rate(a) - rate(b));
     const { measured, server, r, unit } = sorted[Math.floor((sorted.length - 1) / 2)];
     const range = sorted.length > 1 ? ` (${rate(sorted[0]).toFixed(0)}–${rate(sorted[sorted.length - 1]).toFixed(0)})` : '';
-    out += `| ${measured} | ${server} | ${r.count} | ${(r.count / r.seconds).toFixed(0)} ${unit}${range} | ${f((r.serverCpu * 1000) / r.count, 3)} ms | ${f((r.serverCpu / r.seconds) * 100, 0)} % | ${f((r.clientCpu / r.seconds) * 100, 0)} % | ${f(r.latency.p50)} | ${f(r.latency.p90)} | ${f(r.latency.p99)} | ${f(r.latency.max)} |\n`;
+    // The main thread's time per operation is taken over the rounds on its own (median, range).
+    const mains = group.map((g) => (g.r.mainCpu * 1000) / g.r.count).sort((x, y) => x - y);
+    const main = `${f(mains[Math.floor((mains.length - 1) / 2)], 3)} ms${mains.length > 1 ? ` (${f(mains[0], 3)}–${f(mains[mains.length - 1], 3)})` : ''}`;
+    out += `| ${measured} | ${server} | ${r.count} | ${(r.count / r.seconds).toFixed(0)} ${unit}${range} | ${f((r.serverCpu * 1000) / r.count, 3)} ms | ${main} | ${f((r.serverCpu / r.seconds) * 100, 0)} % | ${f((r.clientCpu / r.seconds) * 100, 0)} % | ${f(r.latency.p50)} | ${f(r.latency.p90)} | ${f(r.latency.p99)} | ${f(r.latency.max)} |\n`;
   }
   return out;
 }

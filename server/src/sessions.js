@@ -25,11 +25,15 @@ class Sessions {
     return key ? this.store.session(key.tokenHash, key.now) : null;
   }
 
-  // What the store looks a token up by now, or null for a malformed token.
-  lookupKey(token) {
+  // What the store looks a token up by now, or null for a malformed token. `tokenHash`: the
+  // token's hash when another thread already took it (tokenHashOf).
+  lookupKey(token, tokenHash = null) {
     if (typeof token !== 'string' || !TOKEN.test(token)) return null;
-    return { tokenHash: hashToken(token), now: this.clock.nowMs() };
+    return { tokenHash: tokenHash || hashToken(token), now: this.clock.nowMs() };
   }
 }
 
-module.exports = { Sessions, hashToken };
+// The hash a well-formed token is looked up by, else null.
+const tokenHashOf = (token) => (typeof token === 'string' && TOKEN.test(token) ? hashToken(token) : null);
+
+module.exports = { Sessions, hashToken, tokenHashOf };

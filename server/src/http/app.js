@@ -190,7 +190,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   const upload = async (req, res) => {
     checkHeaders(req);
     const raw = await readBody(req, formLimits.maxBytes);
-    const { fields: body, checked, ticket: keptAt } = formWorkers ? await formWorkers.read(raw, saveFormOptions) : readSaveForm(raw, saveFormOptions);
+    const { fields: body, checked, ticket: keptAt, tokenHash } = formWorkers ? await formWorkers.read(raw, saveFormOptions) : readSaveForm(raw, saveFormOptions);
     let ticket = keptAt;
     let save = checked && checked.save;
     try {
@@ -204,7 +204,7 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
       if (ticket || (save && store.storesWithSession)) {
         // One round trip: the session is checked by the statement (PostgreSQL) or in the save
         // writer's transaction (SQLite) that stores the save.
-        const key = sessions.lookupKey(sessionTokenField(body));
+        const key = sessions.lookupKey(sessionTokenField(body), ticket ? tokenHash : null);
         if (key && ticket) {
           const kept = ticket;
           ticket = null;

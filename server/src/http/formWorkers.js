@@ -62,7 +62,8 @@ class FormWorkers {
   }
 
   // Resolves with readSaveForm's result, plus `ticket` when the writer holds the save (its
-  // field is then empty); rejects with its HttpError.
+  // field is then empty) and then `tokenHash`, the hash of the form's session token (or null
+  // when it is malformed); rejects with its HttpError.
   async read(body, options) {
     if (this.threads.length === 0) return readSaveForm(body, options);
     let thread = this.threads[0];

@@ -1,9 +1,11 @@
 'use strict';
 // A reading thread of FormWorkers: decodes and checks upload bodies off the main thread. With
 // a save writer (SQLite), each good save's text goes straight to it, under the request's id,
-// so the text never crosses to the main thread.
+// so the text never crosses to the main thread. It also hashes the session token the main
+// thread looks the session up by.
 const { parentPort, workerData } = require('node:worker_threads');
 const { readSaveForm, HttpError } = require('./saveForm');
+const { tokenHashOf } = require('../sessions');
 
 let writer = (workerData && workerData.writerPort) || null;
 
@@ -19,6 +21,7 @@ parentPort.on('message', (msg) => {
       writer.postMessage({ ticket: msg.id, text: result.fields[options.saveField] });
       result.fields[options.saveField] = '';
       result.kept = true;
+      result.tokenHash = tokenHashOf(result.fields.sessionToken);
     }
     parentPort.postMessage({ id: msg.id, result });
   } catch (e) {

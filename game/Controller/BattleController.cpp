@@ -127,6 +127,7 @@ void BattleController::Init(std::shared_ptr<Player> opponentFighter, bool pvp, b
     }
     opponent =
         opponentFighter ? opponentFighter : std::make_shared<Player>(engine::json::JsonNode::MakeObject());
+    opponent->absentAttributesAreZero = true;
     // Nothing of the set-up is announced.
     SetNoticesEnabled(false);
     if (host_) host_->LinkPlayer(*self);

@@ -99,10 +99,11 @@ bool Player::Save() {
 // Every attribute read comes here: the member lookup alone, no path walk.
 int Player::ReadInt(std::string_view key) const {
     int value = 0;
-    if (jsonNode)
-        if (const JsonNode* member = jsonNode->FindMember(key);
-            member && member->IsLeaf() && ParseIntText(member->Value(), value))
-            return value;
+    if (jsonNode) {
+        const JsonNode* member = jsonNode->FindMember(key);
+        if (member && member->IsLeaf() && ParseIntText(member->Value(), value)) return value;
+        if (!member && absentAttributesAreZero) return 0;
+    }
     return Get<int>(std::string(key));
 }
 

@@ -377,6 +377,9 @@ public:
     std::optional<District> selectedDistrict;
     std::vector<int> cellPattern;
     std::vector<std::shared_ptr<engine::ui::Node>> styleSlots;
+    // An opponent's record names only the attributes that differ from 0: an
+    // absent one then reads 0 without recording a failed read.
+    bool absentAttributesAreZero = false;
 
     // Battle-time values, 0 at creation.
     int round = 0;
@@ -405,8 +408,8 @@ private:
     // `value` limited to 32 bits, for sums and products of stored values.
     static int Saturate(int64_t value);
     // The integer under a top-level key, read straight from the member; a key
-    // that is missing or holds no integer takes the general read, which
-    // answers 0 and records why.
+    // that is missing (unless absentAttributesAreZero) or holds no integer
+    // takes the general read, which answers 0 and records why.
     int ReadInt(std::string_view key) const;
     // Stores an integer under a top-level key. A key that already holds that
     // text keeps its node; its bound labels are refreshed all the same.

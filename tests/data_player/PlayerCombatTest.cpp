@@ -3,6 +3,7 @@
 // coreSpell 3, coreTolerance 2, coreProtection 7, coreQuickness 3,
 // coreSensitivity 4, coreTackle 6.
 #include "PlayerTestSupport.h"
+#include "game/Controller/MainController.h"
 
 using namespace PlayerTests;
 using Tamarind::Data::PropertyValue;
@@ -118,4 +119,31 @@ TEST_F(PlayerTest, BattleTimeValuesAreFieldsNotStored) {
     }
     EXPECT_EQ(player.attackExtra, -7);
     EXPECT_EQ(player.ToString(), "{}");
+}
+
+// An opponent names only what differs from 0: its absent attributes read 0
+// quietly, while a stored text that is no number is still a recorded failure,
+// and the player's own record still records every absent attribute.
+TEST_F(PlayerTest, AnOpponentsAbsentAttributesReadZeroWithoutAFailure) {
+    using Tamarind::Controller::MainController;
+    struct Case {
+        bool opponent;
+        const char* json;
+        int healthMax;
+        bool failureRecorded;
+    };
+    const Case cases[] = {
+        {true, R"({"healthBase": "200"})", 200, false},
+        {true, R"({"healthBase": "200", "body": "x"})", 200, true},
+        {false, R"({"healthBase": "200"})", 200, true},
+    };
+    for (const auto& c : cases) {
+        Player fighter = PlayerFrom(c.json);
+        fighter.absentAttributesAreZero = c.opponent;
+        MainController::exceptionMessage.clear();
+        EXPECT_EQ(fighter.healthMax(), c.healthMax) << c.json;
+        EXPECT_EQ(fighter.mana(), 0) << c.json;
+        EXPECT_EQ(!MainController::exceptionMessage.empty(), c.failureRecorded)
+            << c.json << (c.opponent ? " as opponent: " : ": ") << MainController::exceptionMessage;
+    }
 }

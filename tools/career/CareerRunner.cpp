@@ -18,6 +18,7 @@
 #include "game/Controller/BattleController.h"
 #include "game/Controller/GameBattleHost.h"
 #include "game/Controller/GameController.h"
+#include "game/Data/BattleOperation.h"
 #include "game/Helper/DayScreen.h"
 #include "game/Helper/FieldHelper.h"
 #include "game/Helper/LayoutComponents.h"
@@ -63,6 +64,13 @@ std::string CareerRunner::Describe(const Month& m) {
 
 CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& onMonth) {
     Result result;
+    // Building the diagnostic lines of every turn is a tenth of a career; the
+    // switch is process-wide, so it is put back for whoever runs next.
+    struct DiagnosticsSwitch {
+        bool before = Data::BattleOperation::diagnostics;
+        explicit DiagnosticsSwitch(bool on) { Data::BattleOperation::diagnostics = on; }
+        ~DiagnosticsSwitch() { Data::BattleOperation::diagnostics = before; }
+    } diagnostics(options_.battleDiagnostics);
     auto runtime = std::make_shared<engine::Runtime>();
     runtime->fastForward = true;
     runtime->SetUnixTime(1'700'000'000);

@@ -22,6 +22,7 @@ public:
         std::filesystem::path content;  // a content root holding Data/; empty: the built-in content
         int maxDays = 0;                // stop after this many days (0: play to the end)
         bool screen = false;            // play on the game screen's layout (tweens, labels; not drawn)
+        bool battleDiagnostics = false;  // log the battles' diagnostic lines (the run reads only errors)
     };
 
     // The player at the end of one in-game month.

@@ -10,4 +10,7 @@ namespace engine::text {
 // bad byte.
 bool IsValidUtf8(std::string_view bytes, std::string* error = nullptr);
 
+// The offset of the first byte that is not well-formed UTF-8, or npos.
+size_t FirstInvalidUtf8(std::string_view bytes);
+
 }  // namespace engine::text

@@ -28,15 +28,14 @@ bool ShowsNothing(const char* driver) {
 
 // Without a GPU device OpenGL is Mesa's software rasteriser, which loads LLVM
 // (over 100 ms before the first frame); SDL's own software renderer draws the
-// same frames into the window's X11 surface without it. SDL_RENDER_DRIVER and
-// SDL_FRAMEBUFFER_ACCELERATION in the environment still win over these hints.
+// same frames into the window's X11 surface without it (the canvas asks for the plain X11 copy of
+// that surface). SDL_RENDER_DRIVER in the environment still wins over this hint.
 void PreferSoftwareRenderingWithoutGpu() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
         if (entry.path().filename().string().starts_with("renderD")) return;
     if (std::filesystem::exists("/dev/nvidia0", ec)) return;  // the proprietary driver has no render node
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 }  // namespace
 

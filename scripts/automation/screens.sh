@@ -20,6 +20,8 @@ play() {  # play NAME DATA_DIR SCRIPT
     echo "[$1] $(basename "$3")"
     "$game" --headless --seed 7 --data-dir "$2" --script "$3" >"$data/$1.out" 2>"$data/$1.err" ||
         { tail -5 "$data/$1.err" >&2; exit 1; }
+    # A picture the screens name and the art lacks is a fault, not a blank spot.
+    if grep "\[error\] image " "$data/$1.err" >&2; then exit 1; fi
 }
 
 # The desktop ad panel comes from its screen test (the game's own ads need a provider).

@@ -636,6 +636,9 @@ def day_marks():
     for i in range(3):
         b += star(50 + i * 30, 36, 11, 5, PAPER)
     svg("ui", "upgraded", 160, 80, b)
+    # The status popup's tick beside a chosen style: white, so the sprite's colour tints it.
+    svg("ui", "check", 64, 64, circle(32, 32, 29, "none", stroke="#ffffff", sw=5) +
+        path("M18,33 L28,43 L46,22", stroke="#ffffff", sw=8))
 
 
 def cells():

@@ -34,7 +34,7 @@ EDITS = {
                                           "size": [720, 760], "scale": 0.8}),
         ("Game/Locations/Field/MapBack/Sea", {"color": CLEAR}),
         ("Game/Locations/Field/Map", {"position": [88, 420], "size": [720, 760], "scale": 0.8}),
-        ("Game/Locations/Battle", {"image": "bg_battle", "color": WHITE}),
+        ("Game/Battle", {"image": "bg_battle", "color": WHITE}),
         # Status icons: the symbol clear of its caption, also while it is shown 1.2 times larger.
         *[(f"Game/{group}/{key}/Image", {"size": [72, 72], "position": [19, 0]})
           for group, keys in (("WorkStatus", ("workPerformance", "workExperience", "workRelation")),

@@ -75,6 +75,8 @@ void FieldHelper::Refresh() {
         caption.fontSize = 24;
         caption.hAlign = caption.vAlign = engine::ui::Label::Align::Center;
         caption.SetText(district.name());
+        // A locked district's name dims with its picture, so the open ones stand out on the map.
+        if (entry.grey) caption.tint = button.tint;
         auto& ko = button.Add<engine::ui::Sprite>("KO Icon");
         ko.image = "ko";
         ko.size = {40, 40};

@@ -510,6 +510,9 @@ void GameController::EndingAction() {
             SavePlayerPref(*player);
             SetDisableMask(true);
             if (screen_->endingSprite) screen_->endingSprite->image = ending.spriteName();
+            // The pictures carry no words: the player reads which ending this is.
+            DayScreen::SetText(screen_->endingName, ending.name());
+            DayScreen::SetText(screen_->endingDescription, ending.description());
             ending_ = true;
             PlayEnding();
             return;

@@ -129,6 +129,8 @@ void DayScreen::Attach(Node& r) {
     endingPicture = r.FindAs<engine::ui::Button>("Ending/Picture");
     endingSprite = r.FindAs<engine::ui::Sprite>("Ending/Picture/Image");
     endingCaption = r.FindAs<engine::ui::Label>("Ending/Caption");
+    endingName = r.FindAs<engine::ui::Label>("Ending/Picture/Name");
+    endingDescription = r.FindAs<engine::ui::Label>("Ending/Picture/Description");
     finale = r.Find("Ending/Finale");
     endingFade = GroupAt(r, "Ending/Fade");
 

@@ -101,6 +101,8 @@ public:
     engine::ui::Button* endingPicture = nullptr;
     engine::ui::Sprite* endingSprite = nullptr;
     engine::ui::Label* endingCaption = nullptr;
+    engine::ui::Label* endingName = nullptr;
+    engine::ui::Label* endingDescription = nullptr;
     engine::ui::Node* finale = nullptr;
     engine::ui::TweenGroup endingFade;
 

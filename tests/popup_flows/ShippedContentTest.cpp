@@ -62,5 +62,31 @@ TEST_F(ShippedContentTest, EveryPopupOpensAndFillsItsList) {
     }
 }
 
+// The ending pictures carry no words: the screen names the ending reached and tells its story.
+TEST_F(ShippedContentTest, TheEndingScreenNamesTheEndingReached) {
+    const auto& characters = GameController::characters->collection;
+    ASSERT_FALSE(characters.empty());
+    auto p = std::make_shared<Player>(Player::FromCharacter(characters.front(), 1));
+    p->maxDay = 1800;
+    p->SetDay(40);
+    player = p;
+    controller->Init(p, false);
+    WaitFor(Waiting::Action);
+    p->Set("daysNoCash", "50");
+    const Tamarind::Data::Ending* debt = nullptr;
+    for (const auto& ending : GameController::endings->collection)
+        if (ending.Validate(*p)) {
+            debt = &ending;
+            break;
+        }
+    ASSERT_TRUE(debt) << "no ending holds for a player 50 days without cash";
+    controller->EndingAction();
+    Settle();
+    EXPECT_TRUE(Visible("Ending/Picture"));
+    EXPECT_EQ(Text("Ending/Picture/Name"), debt->name());
+    EXPECT_EQ(Text("Ending/Picture/Description"), debt->description());
+    EXPECT_FALSE(debt->description().empty());
+}
+
 }  // namespace
 }  // namespace popuptest

@@ -6,6 +6,8 @@
 
 namespace Tamarind::Tools {
 
+using Controller::GameController;
+
 namespace {
 constexpr int kLowMood = 35;       // low mood costs a task a sixth to a third of its work experience
 constexpr int kLowRelation = 50;   // below 40 the daily drift takes performance down
@@ -32,7 +34,9 @@ void TaskPolicy::Office(CareerTurn& turn) {
     if (p.mood() < kLowMood) return game.OfficeEntertain();
     if (p.health() * 2 < p.healthMax()) return game.OfficeHea();
     if (p.workRelation() < kLowRelation) return game.OfficeSocial();
-    if (p.workExperiencePercent() < 100)
+    const bool top =
+        GameController::positions && p.workPosition() >= GameController::positions->GetMaxLevel();
+    if (p.workExperiencePercent() < 100 && !top)
         if (const Data::Task* task = Choose(turn); task && turn.WorkOnTask(*task)) return;
     if (p.workRelation() < kGoodRelation) return game.OfficeSocial();
     return game.OfficePractice();

@@ -8,8 +8,8 @@ namespace Tamarind::Tools {
 // today's tasks until the work experience for the next assessment is full,
 // finishing a started task first, else taking the one that pays the most work
 // experience per step; relations are kept up so that work performance (the
-// assessment's chance) does not drift down, and while an assessment is due the
-// day goes to relations and practice.
+// assessment's chance) does not drift down, and while an assessment is due, or
+// at the top of the ladder, the day goes to relations and practice.
 class TaskPolicy : public CareerPolicy {
 public:
     static constexpr const char* kName = "tasks";

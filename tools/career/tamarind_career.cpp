@@ -62,9 +62,13 @@ std::string Chart(const std::vector<Month>& months, const std::string& title) {
         "#222222", [](const Month& m) { return 10.0 * m.workPosition; }, 100);
     const char* names[] = {"cash (left)", "mood", "fitness", "performance", "experience %", "position × 10"};
     const char* colours[] = {"#2c7a2c", "#c0392b", "#2980b9", "#8e44ad", "#e67e22", "#222222"};
-    for (int i = 0; i < 6; ++i)
-        svg += fmt::format(R"(<text x="{}" y="{}" fill="{}">{}</text>)", kLeft + 10 + i * 130, kH - 12,
-                           colours[i], names[i]);
+    for (int i = 0; i < 6; ++i) {
+        const double at = kLeft + i * 130;
+        svg += fmt::format(R"(<line x1="{}" y1="{}" x2="{}" y2="{}" stroke="{}" stroke-width="3"/>)", at,
+                           kH - 17, at + 16, kH - 17, colours[i]);
+        svg +=
+            fmt::format(R"(<text x="{}" y="{}" fill="{}">{}</text>)", at + 20, kH - 12, colours[i], names[i]);
+    }
     if (!months.empty())
         svg += fmt::format(R"(<text x="{}" y="{}" text-anchor="end">day {}</text>)", kW - kRight,
                            kTop + plotH + 16, months.back().day);
@@ -151,10 +155,13 @@ int main(int argc, char** argv) {
             .c_str());
     if (!svg.empty()) {
         std::ofstream out(svg);
-        out << Chart(result.months, fmt::format("character {}, seed {}, {} policy: {} on day {}, position {}",
-                                                options.character, options.seed, result.policy,
-                                                result.ending.empty() ? "no ending" : result.ending,
-                                                result.day, result.last.workPosition));
+        // The months, and the day the career stopped on when it is not a month's end.
+        auto points = result.months;
+        if (points.empty() || points.back().day < result.last.day) points.push_back(result.last);
+        out << Chart(points, fmt::format("character {}, seed {}, {} policy: {} on day {}, position {}",
+                                         options.character, options.seed, result.policy,
+                                         result.ending.empty() ? "no ending" : result.ending, result.day,
+                                         result.last.workPosition));
         if (!out) {
             std::fprintf(stderr, "tamarind-career: cannot write %s\n", svg.c_str());
             return 1;

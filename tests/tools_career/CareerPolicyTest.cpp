@@ -146,6 +146,22 @@ TEST(CareerPolicyTest, TaskStepsRaiseTheLevelAndCompletionCreditsWorkExperience)
     EXPECT_EQ(result.last.counts.tasksCompleted, completed);
 }
 
+// A policy that never acts ends the career with an error instead of holding it.
+class IdlePolicy : public CareerPolicy {
+public:
+    std::string name() const override { return "idle"; }
+
+protected:
+    void Office(CareerTurn&) override {}
+    void Home(CareerTurn&) override {}
+};
+
+TEST(CareerPolicyTest, APolicyThatNeverActsEndsTheCareerWithAnError) {
+    const auto result = Play(kSmallContent, 7, std::make_shared<IdlePolicy>());
+    EXPECT_NE(result.error.find("the policy 'idle' took no action"), std::string::npos)
+        << result.error;
+}
+
 TEST(CareerPolicyTest, PoliciesByName) {
     for (const auto& name : CareerPolicy::Names()) {
         const auto policy = CareerPolicy::Make(name);

@@ -35,6 +35,7 @@ using Controller::GameController;
 using Waiting = GameController::Waiting;
 
 constexpr double kStallSeconds = 3600;
+constexpr int kIdleTurns = 100;
 
 const Data::Character* FindCharacter(const std::string& which) {
     if (!GameController::characters) return nullptr;
@@ -161,6 +162,7 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
     int actionsAtCap = 0;
     bool fieldToday = false;
     CareerTurn turn(*game, *taskPopup, counts, fieldToday);
+    int idleTurns = 0;  // turns after which the day still waited for its action
     for (;;) {
         const bool ready = runtime->FastForwardUntil(
             [&] {
@@ -224,6 +226,14 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
             }
         }
         policy->Act(turn);
+        // A refused action leaves the day open for another; a policy that
+        // never takes one would hold the career forever.
+        idleTurns = game->waiting() == Waiting::Action ? idleTurns + 1 : 0;
+        if (idleTurns > kIdleTurns) {
+            result.error = fmt::format("the policy '{}' took no action on day {} ({} turns)", policy->name(),
+                                       player->day(), idleTurns);
+            break;
+        }
     }
     result.ending = game->reachedEnding;
     if (!result.ending.empty() && GameController::endings)

@@ -1,6 +1,7 @@
 #include "tools/career/TaskPolicy.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "game/Helper/PopupTaskHelper.h"
 

@@ -8,7 +8,8 @@ and the policy below picks the next step from what is shown (an incident's optio
 in a battle, a popup's button, the day's action, a wait when out of energy). A day is done when
 the day label changes; its data directory becomes the next morning's. OUT/log.txt lists every
 step with the day's figures and every error line of the game's log; OUT/dNNN_SS.png and .txt
-are the screen and the script of each step. SEED (environment, default 7) varies the choices;
+are the screen and the script of each step. SEED (environment, default 7) varies the choices,
+CHARACTER (default character02) picks who is played;
 a second call with the same OUT continues where the first stopped."""
 import json, re, os, shutil, subprocess, sys, random
 
@@ -25,7 +26,7 @@ tap Menu/Login/Local
 wait visible Menu/Routes
 tap Menu/Routes/NewCharacter
 wait visible SelectCharacter
-tap SelectCharacter/ListFrame/Scroll/List/character02/Open
+tap SelectCharacter/ListFrame/Scroll/List/{character}/Open
 wait visible CharacterSetting
 tap CharacterSetting/Go
 wait 4
@@ -37,7 +38,7 @@ tap Game/Opening/Tap
 wait 4
 tap Game/Opening/Tap
 wait hidden Game/Opening 20
-wait hidden Game/DisableMask 20""".splitlines()
+wait hidden Game/DisableMask 20""".format(character=os.environ.get("CHARACTER", "character02")).splitlines()
 
 CONT = """tap Sponsor
 wait hidden Sponsor

@@ -257,6 +257,9 @@ def main():
             for e in errs:
                 if "Failed to load time from Server" not in e and "script failed" not in e:
                     say(f"  [{tag}] LOG {e}")
+            for path, node in nodes.items():
+                if vis(nodes, path) and re.search(r"&value|\{\d|\{\}|NaN|inf\b", node.get("text", "")):
+                    say(f"  [{tag}] RAW TEXT {path}: {node['text']}")
             daytext = nodes.get("Game/TopBar/Day", {}).get("text")
             if first_text is None:
                 first_text = daytext

@@ -31,7 +31,12 @@ void LabelHelper::Refresh() {
         return;
     }
     if (!label) return;
-    label->SetText(Data::PropertyValueText(propertyModel->Item(propertyKey)));
+    const std::string text = Data::PropertyValueText(propertyModel->Item(propertyKey));
+    label->SetText(text);
+    if (negativeColor) {
+        if (!ownColor_) ownColor_ = label->color;
+        label->color = !text.empty() && text.front() == '-' ? *negativeColor : *ownColor_;
+    }
 }
 
 }  // namespace Tamarind::Helper

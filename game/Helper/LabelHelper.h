@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/ui/Label.h"
@@ -22,6 +23,9 @@ public:
     JsonSource jsonSource = JsonSource::Player;
     std::shared_ptr<Data::Model> propertyModel;
     std::string propertyKey;
+    // When set, a value below zero is shown in this colour (a debt in the cash figure), others in
+    // the label's own colour.
+    std::optional<engine::ui::Color> negativeColor;
 
     void Start() override;
     // Binds the record (the current player's when the source is Player),
@@ -32,6 +36,7 @@ public:
 
 private:
     bool initialising_ = false;
+    std::optional<engine::ui::Color> ownColor_;
 };
 
 }  // namespace Tamarind::Helper

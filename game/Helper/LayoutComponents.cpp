@@ -55,13 +55,18 @@ std::vector<T*> NodeList(JsonNode& config, const char* key, ComponentContext& co
 }
 
 void AddLabelHelper(Node& node, JsonNode& config, ComponentContext& context) {
-    CheckKeys(config, context, {"jsonSource", "propertyKey", "label"});
+    CheckKeys(config, context, {"jsonSource", "propertyKey", "label", "negativeColor"});
     auto& helper = node.AddComponent<LabelHelper>();
     helper.jsonSource = SourceOf<LabelHelper::JsonSource>(config, "jsonSource", context);
     helper.propertyKey = config.Get("propertyKey")->Value();
     if (auto path = config.Get("label")->Value(); !path.empty())
         helper.label = dynamic_cast<engine::ui::Label*>(context.ResolveNode("label", path));
     if (helper.propertyKey.empty()) context.Error("'propertyKey' is required");
+    if (auto colour = config.Get("negativeColor")->Value(); !colour.empty()) {
+        helper.negativeColor = engine::ui::Color::FromHex(colour);
+        if (!helper.negativeColor)
+            context.Error("'negativeColor' must be a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    }
 }
 
 void AddSliderHelper(Node& node, JsonNode& config, ComponentContext& context) {

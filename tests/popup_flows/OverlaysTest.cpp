@@ -52,5 +52,22 @@ TEST_F(PopupTest, TheHistoryAndTheInstructionTakeTheTapsUnderThem) {
     EXPECT_TRUE(Within(stage->Tap({box.x + box.w / 2, box.y + box.h / 2}), practice));
 }
 
+// A debt shows in the top bar's warning colour, and the figure turns back once it is paid.
+TEST_F(PopupTest, TheCashFigureTurnsRedInDebt) {
+    Begin(6, [](Player& p) { p.SetCash(500); });
+    const auto* cash = game->FindAs<engine::ui::Label>("TopBar/Cash");
+    ASSERT_TRUE(cash);
+    const engine::ui::Color own = cash->color;
+    const auto red = engine::ui::Color::FromHex("#ff7a6e");
+    ASSERT_TRUE(red);
+    player->SetCash(-325);
+    EXPECT_EQ(cash->text(), "-325");
+    EXPECT_EQ(cash->color, *red);
+    player->SetCash(1200);
+    EXPECT_EQ(cash->text(), "1200");
+    EXPECT_EQ(cash->color, own);
+    EXPECT_NE(own, *red);
+}
+
 }  // namespace
 }  // namespace popuptest

@@ -1,7 +1,9 @@
 #include "game/Helper/PopupLearningHelper.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "engine/ui/Color.h"
 #include "game/Controller/GameController.h"
 #include "game/Helper/ButtonSoundController.h"
 #include "game/Helper/TableHelper.h"
@@ -9,6 +11,10 @@
 namespace Tamarind::Helper {
 
 using Controller::GameController;
+
+namespace {
+constexpr engine::ui::Color kIdleTab{0.62f, 0.62f, 0.62f, 1};
+}  // namespace
 
 int PopupLearningHelper::GetFoundationMaxLevel(const Data::Foundation& foundation,
                                                const Data::Player& player) {
@@ -52,6 +58,12 @@ void PopupLearningHelper::SwitchTab(Tab tab) {
     SetShown(NodeAt("FoundationList"), tab == Tab::Foundation);
     SetShown(NodeAt("SpellList"), tab == Tab::Spell);
     SetShown(NodeAt("StyleList"), tab == Tab::Style);
+    // The open tab stands out and the others sit back, so the player sees which list is shown.
+    const std::pair<const char*, Tab> tabs[] = {
+        {"Tabs/Foundation", Tab::Foundation}, {"Tabs/Spell", Tab::Spell}, {"Tabs/Style", Tab::Style}};
+    for (const auto& [path, which] : tabs)
+        if (engine::ui::Node* button = NodeAt(path))
+            button->tint = which == tab ? engine::ui::Color::White() : kIdleTab;
 }
 
 void PopupLearningHelper::Refresh() {

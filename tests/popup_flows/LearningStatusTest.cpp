@@ -106,6 +106,30 @@ TEST_F(LearningTest, AStudyRaisesTheLevelPaysInExperienceEndsTheDayAndIsRemember
     EXPECT_EQ(player->spells().size(), 1u);
 }
 
+// The mark follows the list shown: a tap on a tab, and on opening the tab of what is in training.
+TEST_F(LearningTest, TheOpenTabIsMarked) {
+    Home();
+    const std::string tabs = "Popup/Window/Learning/Tabs/";
+    auto marked = [&] {
+        std::string out;
+        for (const char* tab : {"Foundation", "Spell", "Style"})
+            if (game->Find(tabs + tab)->tint == engine::ui::Color::White()) out += tab;
+        return out;
+    };
+    Open([&] { controller->OpenLearning(); }, "Popup/Window/Learning");
+    Settle();
+    EXPECT_EQ(marked(), "Foundation");
+    Tap(tabs + "Spell");
+    EXPECT_EQ(marked(), "Spell");
+    EXPECT_TRUE(Visible("Popup/Window/Learning/SpellList"));
+    controller->ClosePopup();
+    Settle();
+    player->selectedStyleInTraining = GameController::styles->collection.front();
+    Open([&] { controller->OpenLearning(); }, "Popup/Window/Learning");
+    EXPECT_EQ(marked(), "Style");
+    EXPECT_TRUE(Visible("Popup/Window/Learning/StyleList"));
+}
+
 class StatusTest : public PopupTest {
 protected:
     void Home() {

@@ -145,7 +145,7 @@ void NoticeHelper::Show(Data::Notice showing, int queue, int type) {
     playing_.SetTimestamp(static_cast<int64_t>(engine::Runtime::Current().UnixTime()));
 
     if (noticeHistories.size() >= kHistorySize) noticeHistories.pop_front();
-    noticeHistories.push_back(playing_);
+    noticeHistories.push_back({playing_, shownText, type, playing_.timestamp()});
 
     if (onShown) onShown(playing_, type);
     finishCall_ = engine::Runtime::Current().After(this, waitseconds, [this] { Finish(); });
@@ -212,14 +212,14 @@ std::vector<NoticeHelper::HistoryRow> NoticeHelper::InitNoticeHistoryTable() con
     std::vector<HistoryRow> rows;
     for (auto it = noticeHistories.rbegin(); it != noticeHistories.rend(); ++it) {
         HistoryRow row;
-        const std::time_t when = static_cast<std::time_t>(it->timestamp());
+        const std::time_t when = static_cast<std::time_t>(it->timestamp);
         std::tm local{};
         localtime_r(&when, &local);
         char time[8];
         std::strftime(time, sizeof time, "%H:%M", &local);
         row.time = time;
-        row.text = it->displayText();
-        switch (it->type()) {
+        row.text = it->displayText;
+        switch (it->type) {
             case -1:
                 row.marker = kLossColor;
                 break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -87,8 +88,17 @@ public:
     // The player's notice speed, 0...1.
     float speedRatio = 0.5f;
 
+    // One notice as it was shown. The record's own "displayText", "type" and
+    // "timestamp" are overwritten by its next showing, so the history keeps
+    // what this showing wrote.
+    struct HistoryEntry {
+        Data::Notice notice;
+        std::string displayText;
+        int type = 0;
+        int64_t timestamp = 0;
+    };
     // The last 16 notices shown, oldest first.
-    std::deque<Data::Notice> noticeHistories;
+    std::deque<HistoryEntry> noticeHistories;
     std::map<int, std::deque<Data::Notice>> queueList;
     std::map<int, std::vector<Callback>> noticeCallbacks;
     std::map<int, Callback> queueFinishCallbacks;

@@ -113,6 +113,20 @@ TEST_F(NoticeHelperTest, ReplacementHistoryAndColours) {
     EXPECT_EQ(rows.front().time.size(), 5u);  // HH:mm
 }
 
+TEST_F(NoticeHelperTest, EachHistoryRowKeepsTheTextAndTypeOfItsOwnShowing) {
+    // Both showings write the one record of "expenseRent"; the older row must not take the newer text.
+    notices.StartNotice("expenseRent", "2,200.0", -1);
+    Drain();
+    notices.StartNotice("expenseRent", "0.0", 1);
+    Drain();
+    const auto rows = notices.InitNoticeHistoryTable();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text, "租金 0.0");
+    EXPECT_EQ(rows[0].marker, NoticeHelper::kGainColor);
+    EXPECT_EQ(rows[1].text, "租金 2,200.0");
+    EXPECT_EQ(rows[1].marker, NoticeHelper::kLossColor);
+}
+
 TEST_F(NoticeHelperTest, TheSpeedScalesThePanelAnimation) {
     // A panel with one 1 s animation and no delay.
     engine::ui::Panel panel("Panel");

@@ -60,6 +60,12 @@ std::string Read(const std::vector<std::string>& w, Script::Command& c) {
     if (verb == "tap") {
         if (n != 1) return "usage: tap PATH";
         c.verb = Script::Verb::Tap, c.path = w[1];
+    } else if (verb == "scroll") {
+        char* end = nullptr;
+        const double v = n == 2 ? std::strtod(w[2].c_str(), &end) : 0;
+        if (n != 2 || end != w[2].c_str() + w[2].size() || !std::isfinite(v) || std::fabs(v) > 100000)
+            return "usage: scroll PATH PIXELS (a number from -100000 to 100000)";
+        c.verb = Script::Verb::Scroll, c.path = w[1], c.pixels = static_cast<float>(v);
     } else if (verb == "type") {
         if (n < 2) return "usage: type PATH TEXT";
         c.verb = Script::Verb::Type, c.path = w[1];

@@ -14,6 +14,7 @@ class Script {
 public:
     enum class Verb {
         Tap,          // tap PATH
+        Scroll,       // scroll PATH PIXELS
         Type,         // type PATH TEXT
         Key,          // key enter|backspace
         Back,         // back
@@ -36,6 +37,7 @@ public:
         std::string path;    // node path, record name, file, key or focus word
         std::string text;    // typed or awaited text
         double seconds = 0;  // wait time or time limit
+        float pixels = 0;    // how far to scroll; positive brings what lies below into view
     };
 
     static constexpr double kDefaultLimit = 10;

@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Stage.h"
 
 namespace engine::automation {
@@ -121,6 +122,20 @@ bool ScriptDriver::Run(const Script::Command& command) {
         case Verb::Tap: {
             Node* node = Resolve(command.path, problem);
             return node ? TapNode(command, *node) : Fail(command, problem);
+        }
+        case Verb::Scroll: {
+            // The wheel over the node, as a player scrolls a list to reach a row below the fold.
+            Node* node = Resolve(command.path, problem);
+            if (!node) return Fail(command, problem);
+            if (!node->ActiveInHierarchy()) return Fail(command, "the node is hidden");
+            const engine::ui::Vec2 point = node->WorldTransform().Apply(node->LocalRect().Center());
+            Node* hit = stage_.HitTest(point);
+            bool scrollable = false;
+            for (Node* n = hit; n && !scrollable; n = n->parent())
+                scrollable = dynamic_cast<engine::ui::ScrollView*>(n) != nullptr;
+            if (!scrollable) return Fail(command, "no scroll view takes the wheel there");
+            stage_.Wheel(point, command.pixels);
+            return true;
         }
         case Verb::Type: {
             Node* node = Resolve(command.path, problem);

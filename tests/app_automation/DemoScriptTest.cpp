@@ -82,10 +82,30 @@ TEST(DemoScript, FailuresNameTheLineAndWhatDidNotResolve) {
     }
 }
 
+TEST(DemoScript, AScrollBringsARowBelowTheFoldWithinReach) {
+    // The list's last row has its button under the frame's bottom edge until the list scrolls.
+    DemoDriver clipped;
+    clipped.Play("tap Demo/ListFrame/Scroll/List/accounting/Open\n");
+    EXPECT_EQ(clipped.state, State::Failed);
+    DemoDriver d;
+    d.Play(
+        "scroll Demo/ListFrame/Scroll 100\ntap Demo/ListFrame/Scroll/List/accounting/Open\n"
+        "wait visible Demo/Popup 1\ndump node Demo/Popup/Window/Title\n");
+    ASSERT_EQ(d.state, State::Finished) << d.error;
+    auto dumps = d.Dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]->Get("text")->Value(), "會計基礎");
+    DemoDriver nothing;
+    nothing.Play("scroll Demo/Buttons/Raise 100\n");
+    EXPECT_EQ(nothing.error,
+              "demo.txt:1: scroll Demo/Buttons/Raise 100: no scroll view takes the wheel there");
+}
+
 TEST(DemoScript, ScriptsWithMistakesDoNotRunAndEveryMistakeIsListed) {
     DemoDriver d;
-    auto problems =
-        d.Play("tap\nwait soon\njump Demo\ntype Demo/NameField \"open\nwait visible X later\ndump\nback\n");
+    auto problems = d.Play(
+        "tap\nwait soon\njump Demo\ntype Demo/NameField \"open\nwait visible X later\ndump\nscroll Demo "
+        "far\nback\n");
     EXPECT_EQ(problems,
               (std::vector<std::string>{
                   "demo.txt:1: usage: tap PATH",
@@ -94,6 +114,7 @@ TEST(DemoScript, ScriptsWithMistakesDoNotRunAndEveryMistakeIsListed) {
                   "demo.txt:4: a quote is not closed",
                   "demo.txt:5: the time limit must be seconds (a number from 0 to 86400), not \"later\"",
                   "demo.txt:6: usage: dump node PATH | dump tree [PATH] | dump record NAME | dump time",
+                  "demo.txt:7: usage: scroll PATH PIXELS (a number from -100000 to 100000)",
               }));
 }
 

@@ -26,11 +26,20 @@ std::string Quoted(std::string_view text) {
     return out;
 }
 
-bool ShowsText(const Node& node, const std::string& text) {
+// A node slid out of the canvas (a notice panel after its exit) is not shown
+// to the player even though it is still active and opaque.
+bool OnCanvas(const Node& node, const engine::ui::Rect& canvas) {
+    const engine::ui::Rect bounds = node.WorldBounds();
+    if (bounds.w <= 0 || bounds.h <= 0) return canvas.Contains({bounds.x, bounds.y});
+    const engine::ui::Rect overlap = bounds.Intersect(canvas);
+    return overlap.w > 0 && overlap.h > 0;
+}
+
+bool ShowsText(const Node& node, const std::string& text, const engine::ui::Rect& canvas) {
     if (!node.shown() || node.opacity <= 0) return false;
-    if (node.DisplayText().find(text) != std::string::npos) return true;
+    if (node.DisplayText().find(text) != std::string::npos && OnCanvas(node, canvas)) return true;
     for (const auto& child : node.children())
-        if (ShowsText(*child, text)) return true;
+        if (ShowsText(*child, text, canvas)) return true;
     return false;
 }
 
@@ -225,7 +234,8 @@ bool ScriptDriver::WaitDone(const Script::Command& command) {
                         fmt::format("still {} after {} s", visible ? "visible" : "hidden", command.seconds));
         }
         case Verb::WaitText:
-            if (ShowsText(stage_.root(), command.text)) return true;
+            if (ShowsText(stage_.root(), command.text, {0, 0, stage_.canvasSize().x, stage_.canvasSize().y}))
+                return true;
             if (!timeUp) return false;
             return Fail(command, fmt::format("no shown node has this text after {} s", command.seconds));
         default:

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "DemoDriver.h"
+#include "engine/ui/Label.h"
 
 using State = engine::automation::ScriptDriver::State;
 
@@ -99,6 +100,19 @@ TEST(DemoScript, AScrollBringsARowBelowTheFoldWithinReach) {
     nothing.Play("scroll Demo/Buttons/Raise 100\n");
     EXPECT_EQ(nothing.error,
               "demo.txt:1: scroll Demo/Buttons/Raise 100: no scroll view takes the wheel there");
+}
+
+TEST(DemoScript, TextSlidOutOfTheCanvasIsNotShown) {
+    // As a notice panel ends: still active and opaque, but moved past the canvas's edge.
+    DemoDriver d;
+    auto& label = d.stage.root().Add<engine::ui::Label>("Gone");
+    label.size = {300, 60};
+    label.SetText("滑出畫面");
+    for (const auto& [x, shown] : {std::pair{-400.f, false}, std::pair{-200.f, true}}) {
+        label.position = {x, 100};
+        d.Play("wait text 滑出畫面 0.1\n");
+        EXPECT_EQ(d.state == State::Finished, shown) << "at x " << x << ": " << d.error;
+    }
 }
 
 TEST(DemoScript, ScriptsWithMistakesDoNotRunAndEveryMistakeIsListed) {

@@ -1,6 +1,7 @@
 #include "game/Data/ContentPreload.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/json/JsonParser.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -22,18 +23,18 @@ ContentPreload::ContentPreload(const std::vector<std::string>& datasets) {
         // Without a built-in copy a dataset does not load at all; Model::Init reports it.
         auto builtIn = resources.ReadText("Data/" + dataset);
         if (!builtIn) continue;
+        // A cached copy (megabytes) is read with room for the parser's padding, so the worker
+        // parses it where it stands.
         const std::string cacheKey = "gamedata_" + dataset;
-        Job job{dataset, prefs.HasKey(cacheKey) ? prefs.GetString(cacheKey) : std::move(*builtIn), nullptr};
-        jobs_.push_back(std::move(job));
+        std::optional<std::string> text;
+        if (prefs.HasKey(cacheKey)) text = prefs.GetLargeString(cacheKey, engine::json::kParsePadding);
+        jobs_.push_back({dataset, text ? std::move(*text) : std::move(*builtIn), nullptr});
     }
     // The largest first, so the longest parse starts at once.
     std::stable_sort(jobs_.begin(), jobs_.end(),
                      [](const Job& a, const Job& b) { return a.text.size() > b.text.size(); });
     worker_ = std::thread([this] {
-        for (auto& job : jobs_) {
-            job.root = engine::json::Parse(job.text);
-            job.text = std::string();  // the root keeps its own copy
-        }
+        for (auto& job : jobs_) job.root = engine::json::ParseOwned(std::move(job.text));
     });
 }
 

@@ -17,24 +17,27 @@ std::unique_ptr<ContentPreload>& Slot() {
 }  // namespace
 
 ContentPreload::ContentPreload(const std::vector<std::string>& datasets) {
+    // The store is the game thread's: the cached copies (megabytes) are read here, with room for
+    // the parser's padding so the worker parses them where they stand. The built-in files are read
+    // on the worker.
     auto& prefs = engine::PreferenceStore::Current();
-    auto& resources = engine::Resources::Current();
     for (const auto& dataset : datasets) {
-        // Without a built-in copy a dataset does not load at all; Model::Init reports it.
-        auto builtIn = resources.ReadText("Data/" + dataset);
-        if (!builtIn) continue;
-        // A cached copy (megabytes) is read with room for the parser's padding, so the worker
-        // parses it where it stands.
         const std::string cacheKey = "gamedata_" + dataset;
-        std::optional<std::string> text;
-        if (prefs.HasKey(cacheKey)) text = prefs.GetLargeString(cacheKey, engine::json::kParsePadding);
-        jobs_.push_back({dataset, text ? std::move(*text) : std::move(*builtIn), nullptr});
+        std::optional<std::string> cached;
+        if (prefs.HasKey(cacheKey)) cached = prefs.GetLargeString(cacheKey, engine::json::kParsePadding);
+        jobs_.push_back({dataset, std::move(cached), nullptr});
     }
     // The largest first, so the longest parse starts at once.
-    std::stable_sort(jobs_.begin(), jobs_.end(),
-                     [](const Job& a, const Job& b) { return a.text.size() > b.text.size(); });
-    worker_ = std::thread([this] {
-        for (auto& job : jobs_) job.root = engine::json::ParseOwned(std::move(job.text));
+    std::stable_sort(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
+        return (a.cached ? a.cached->size() : 0) > (b.cached ? b.cached->size() : 0);
+    });
+    worker_ = std::thread([this, resources = engine::Resources(engine::Resources::Current().root())] {
+        for (auto& job : jobs_) {
+            // Without a built-in copy a dataset does not load at all; Model::Init reports it.
+            auto builtIn = resources.ReadText("Data/" + job.dataset);
+            if (!builtIn) continue;
+            job.root = engine::json::ParseOwned(job.cached ? std::move(*job.cached) : std::move(*builtIn));
+        }
     });
 }
 

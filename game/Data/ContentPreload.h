@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,18 +12,19 @@
 namespace Tamarind::Data {
 
 // The start-up's content parse, moved off the game thread: the text of each
-// dataset in use (its cached copy, else the built-in one) is read here and
-// parsed on a worker thread while the game thread loads the layouts and makes
-// the title screen. `Model::Init` takes a dataset's parsed root from here, once;
-// a dataset not preloaded, or whose text did not parse, loads as before.
+// dataset in use (its cached copy, read here from the store, else the built-in
+// one, read on the worker) is parsed on a worker thread while the game thread
+// loads the layouts and makes the title screen. `Model::Init` takes a
+// dataset's parsed root from here, once; a dataset not preloaded, or whose
+// text did not parse, loads as before.
 //
-// Only the game thread touches this object; the worker touches only its own
-// copies of the texts and the roots it makes, which are handed over when it
-// has been joined.
+// Only the game thread touches this object; the worker touches only the jobs'
+// texts and roots, which are handed over when it has been joined, and reads
+// the built-in files through a Resources of its own.
 class ContentPreload {
 public:
-    // Reads the texts now (the caller has dropped outdated caches first) and
-    // starts the worker.
+    // Reads the cached texts now (the caller has dropped outdated caches first)
+    // and starts the worker.
     explicit ContentPreload(const std::vector<std::string>& datasets);
     // Joins the worker.
     ~ContentPreload();
@@ -40,7 +42,7 @@ public:
 private:
     struct Job {
         std::string dataset;
-        std::string text;
+        std::optional<std::string> cached;  // the stored copy, when there is one
         engine::json::NodePtr root;
     };
     void Join();

@@ -17,28 +17,47 @@ std::unique_ptr<ContentPreload>& Slot() {
 }  // namespace
 
 ContentPreload::ContentPreload(const std::vector<std::string>& datasets) {
-    // The store is the game thread's: the cached copies (megabytes) are read here, with room for
-    // the parser's padding so the worker parses them where they stand. The built-in files are read
-    // on the worker.
     auto& prefs = engine::PreferenceStore::Current();
-    for (const auto& dataset : datasets) {
-        const std::string cacheKey = "gamedata_" + dataset;
-        std::optional<std::string> cached;
-        if (prefs.HasKey(cacheKey)) cached = prefs.GetLargeString(cacheKey, engine::json::kParsePadding);
-        jobs_.push_back({dataset, std::move(cached), nullptr});
-    }
-    // The largest first, so the longest parse starts at once.
-    std::stable_sort(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
-        return (a.cached ? a.cached->size() : 0) > (b.cached ? b.cached->size() : 0);
-    });
+    for (const auto& dataset : datasets)
+        jobs_.push_back({dataset, prefs.HasKey(CacheKey(dataset)), {}, nullptr});
+    // The built-in ones first: the worker parses them while the game thread reads the stored ones.
+    std::stable_partition(jobs_.begin(), jobs_.end(), [](const Job& job) { return !job.stored; });
     worker_ = std::thread([this, resources = engine::Resources(engine::Resources::Current().root())] {
+        size_t stored = 0;
         for (auto& job : jobs_) {
             // Without a built-in copy a dataset does not load at all; Model::Init reports it.
             auto builtIn = resources.ReadText("Data/" + job.dataset);
+            if (job.stored) WaitForStored(++stored);
             if (!builtIn) continue;
-            job.root = engine::json::ParseOwned(job.cached ? std::move(*job.cached) : std::move(*builtIn));
+            job.root = engine::json::ParseOwned(job.text ? std::move(*job.text) : std::move(*builtIn));
         }
     });
+    // The store is the game thread's: the stored copies (megabytes) are read here, each handed to the
+    // worker as soon as it is read, with room for the parser's padding so that it is parsed where it
+    // stands.
+    try {
+        for (auto& job : jobs_) {
+            if (!job.stored) continue;
+            job.text = prefs.GetLargeString(CacheKey(job.dataset), engine::json::kParsePadding);
+            storedRead_.fetch_add(1, std::memory_order_release);
+            storedRead_.notify_one();
+        }
+    } catch (...) {
+        storedRead_ = jobs_.size();
+        storedRead_.notify_one();
+        Join();
+        throw;
+    }
+}
+
+void ContentPreload::WaitForStored(size_t count) {
+    for (size_t read = storedRead_.load(std::memory_order_acquire); read < count;
+         read = storedRead_.load(std::memory_order_acquire))
+        storedRead_.wait(read, std::memory_order_acquire);
+}
+
+std::string ContentPreload::CacheKey(const std::string& dataset) {
+    return "gamedata_" + dataset;
 }
 
 ContentPreload::~ContentPreload() {

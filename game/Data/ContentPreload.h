@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,12 +20,13 @@ namespace Tamarind::Data {
 // text did not parse, loads as before.
 //
 // Only the game thread touches this object; the worker touches only the jobs'
-// texts and roots, which are handed over when it has been joined, and reads
-// the built-in files through a Resources of its own.
+// texts (a stored one once the game thread has counted it read) and roots,
+// which are handed over when it has been joined, and reads the built-in files
+// through a Resources of its own.
 class ContentPreload {
 public:
-    // Reads the cached texts now (the caller has dropped outdated caches first)
-    // and starts the worker.
+    // Starts the worker and reads the stored texts for it (the caller has
+    // dropped outdated caches first).
     explicit ContentPreload(const std::vector<std::string>& datasets);
     // Joins the worker.
     ~ContentPreload();
@@ -42,12 +44,17 @@ public:
 private:
     struct Job {
         std::string dataset;
-        std::optional<std::string> cached;  // the stored copy, when there is one
+        bool stored;                      // a copy is in the store
+        std::optional<std::string> text;  // that copy, once read
         engine::json::NodePtr root;
     };
+    // On the worker: until the game thread has read `count` stored copies.
+    void WaitForStored(size_t count);
     void Join();
+    static std::string CacheKey(const std::string& dataset);
 
     std::vector<Job> jobs_;
+    std::atomic<size_t> storedRead_{0};
     std::thread worker_;
 };
 

@@ -74,6 +74,42 @@ void Locate(std::string_view text, size_t offset, ParseError& error) {
     error.column = column;
 }
 
+// Why `text` cannot be parsed at all, with the offset of the fault (0 for its size); empty when it can.
+std::string Refusal(std::string_view text, const ParseLimits& limits, size_t& offset) {
+    offset = 0;
+    if (text.size() > limits.maxBytes)
+        return "document of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
+               std::to_string(limits.maxBytes);
+    // The stream reads a NUL byte as the end of input; JSON never allows one.
+    if (offset = text.find('\0'); offset != std::string_view::npos) return "unexpected NUL byte";
+    // Checked here at memory speed rather than character by character in the parser.
+    if (offset = engine::text::FirstInvalidUtf8(text); offset != std::string_view::npos)
+        return "invalid UTF-8 byte";
+    return {};
+}
+
+// Parses the text in `buffer`, which ends in kParsePadding NULs, where it stands (strings are
+// unescaped in place); the recursive parser is the faster one, and the depth cap bounds its stack.
+// On failure `offset` and `message` say where and why.
+NodePtr ParsePadded(char* buffer, const ParseLimits& limits, size_t& offset, std::string& message) {
+    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
+    constexpr size_t kDeepestRecursion = 1024;
+    rapidjson::InsituStringStream stream(buffer);
+    TreeBuilder builder(limits.maxDepth);
+    rapidjson::Reader reader;
+    rapidjson::ParseResult result =
+        limits.maxDepth <= kDeepestRecursion
+            ? reader.Parse<kFlags>(stream, builder)
+            : reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(stream, builder);
+    if (result) return builder.builder.Finish();
+    offset = result.Offset();
+    if (builder.depthExceeded)
+        message = "nesting deeper than " + std::to_string(limits.maxDepth) + " levels";
+    else
+        message = rapidjson::GetParseError_En(result.Code());
+    return nullptr;
+}
+
 }  // namespace
 
 std::string ParseError::ToString() const {
@@ -83,48 +119,35 @@ std::string ParseError::ToString() const {
 NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limits) {
     ParseError local;
     ParseError& err = error ? *error : local;
-    if (text.size() > limits.maxBytes) {
-        err = {1, 1,
-               "document of " + std::to_string(text.size()) + " bytes exceeds the limit of " +
-                   std::to_string(limits.maxBytes)};
+    size_t offset = 0;
+    if (std::string refusal = Refusal(text, limits, offset); !refusal.empty()) {
+        Locate(text, offset, err);
+        err.message = std::move(refusal);
         return nullptr;
     }
-    // The stream reads a NUL byte as the end of input; JSON never allows one.
-    if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        Locate(text, nul, err);
-        err.message = "unexpected NUL byte";
-        return nullptr;
-    }
-    // Checked here at memory speed rather than character by character in the parser.
-    if (size_t bad = engine::text::FirstInvalidUtf8(text); bad != std::string_view::npos) {
-        Locate(text, bad, err);
-        err.message = "invalid UTF-8 byte";
-        return nullptr;
-    }
-    // Parsed in place in a copy (strings are unescaped where they stand); the
-    // recursive parser is the faster one, and the depth cap bounds its stack.
-    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
-    constexpr size_t kDeepestRecursion = 1024;
-    // The vector scans read whole 16-byte blocks: the copy ends in NULs that
+    // Parsed in a copy: the vector scans read whole 16-byte blocks, and the copy ends in NULs that
     // the stream reads as the end of input.
-    constexpr size_t kScanPadding = 16;
     std::string buffer;
-    buffer.reserve(text.size() + kScanPadding);
-    buffer.append(text).append(kScanPadding, '\0');
-    rapidjson::InsituStringStream stream(buffer.data());
-    TreeBuilder builder(limits.maxDepth);
-    rapidjson::Reader reader;
-    rapidjson::ParseResult result =
-        limits.maxDepth <= kDeepestRecursion
-            ? reader.Parse<kFlags>(stream, builder)
-            : reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(stream, builder);
-    if (result) return builder.builder.Finish();
+    buffer.reserve(text.size() + kParsePadding);
+    buffer.append(text).append(kParsePadding, '\0');
+    if (auto root = ParsePadded(buffer.data(), limits, offset, err.message)) return root;
+    Locate(text, offset, err);
+    return nullptr;
+}
 
-    Locate(text, result.Offset(), err);
-    if (builder.depthExceeded)
-        err.message = "nesting deeper than " + std::to_string(limits.maxDepth) + " levels";
-    else
-        err.message = rapidjson::GetParseError_En(result.Code());
+NodePtr ParseOwned(std::string text, ParseError* error, const ParseLimits& limits) {
+    ParseError local;
+    ParseError& err = error ? *error : local;
+    size_t offset = 0;
+    if (std::string refusal = Refusal(text, limits, offset); !refusal.empty()) {
+        Locate(text, offset, err);
+        err.message = std::move(refusal);
+        return nullptr;
+    }
+    text.append(kParsePadding, '\0');
+    if (auto root = ParsePadded(text.data(), limits, offset, err.message)) return root;
+    // The parse has unescaped strings in the text: a position counted in it could be wrong.
+    err.line = err.column = 0;
     return nullptr;
 }
 

@@ -26,4 +26,12 @@ struct ParseError {
 // text; every leaf holds text. Returns nullptr and fills `error` on failure.
 NodePtr Parse(std::string_view text, ParseError* error = nullptr, const ParseLimits& limits = {});
 
+// The room a text needs after it for ParseOwned to parse it without moving it.
+inline constexpr size_t kParsePadding = 16;
+
+// Parse for a text that is not needed afterwards (megabytes of content): parsed where it stands,
+// without a copy when its capacity has kParsePadding bytes to spare. A syntax error's message
+// carries no position (line and column 0: the parse has changed the text); Parse a copy for one.
+NodePtr ParseOwned(std::string text, ParseError* error = nullptr, const ParseLimits& limits = {});
+
 }  // namespace engine::json

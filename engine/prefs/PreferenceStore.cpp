@@ -191,6 +191,45 @@ struct PreferenceStore::Impl {
         return cache.insert_or_assign(key, std::move(uncached)).first->second;
     }
 
+    // A text value copied once, straight from the file into a string with `spare` bytes of
+    // capacity after it (Read copies a large value three times: SQLite's buffer, the cache entry,
+    // the caller's string).
+    std::optional<std::string> ReadLarge(const std::string& key, size_t spare) const {
+        if (!db) return std::nullopt;
+        Revalidate();
+        if (!cache.contains(key))
+            if (auto text = ReadBlob(key, spare)) return text;
+        // Known here, or not a plain stored text (a NULL value): as GetString reads it.
+        const auto& v = Read(key);
+        if (!v || v->type != kText) return std::nullopt;
+        std::string out;
+        out.reserve(v->text.size() + spare);
+        out.append(v->text);
+        return out;
+    }
+
+    std::optional<std::string> ReadBlob(const std::string& key, size_t spare) const {
+        sqlite3_stmt* row = nullptr;
+        std::optional<std::string> out;
+        if (sqlite3_prepare_v2(db, "SELECT rowid, type FROM prefs WHERE key = ?1", -1, &row, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(row, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            sqlite3_blob* blob = nullptr;
+            if (sqlite3_step(row) == SQLITE_ROW && sqlite3_column_int(row, 1) == kText &&
+                sqlite3_blob_open(db, "main", "prefs", "value", sqlite3_column_int64(row, 0), 0, &blob) ==
+                    SQLITE_OK) {
+                const int size = sqlite3_blob_bytes(blob);
+                std::string text;
+                text.reserve(static_cast<size_t>(size) + spare);
+                text.resize(static_cast<size_t>(size));
+                if (sqlite3_blob_read(blob, text.data(), size, 0) == SQLITE_OK) out = std::move(text);
+            }
+            sqlite3_blob_close(blob);
+        }
+        sqlite3_finalize(row);
+        return out;
+    }
+
     // Like Read, without fetching the value (a cached dataset is megabytes).
     bool Exists(const std::string& key) const {
         if (!db) return false;
@@ -315,6 +354,11 @@ bool PreferenceStore::HasKey(const std::string& key) const {
 std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
     const auto& v = impl_->Read(key);
     return v && v->type == kText ? v->text : defaultValue;
+}
+
+std::optional<std::string> PreferenceStore::GetLargeString(const std::string& key,
+                                                           size_t spareCapacity) const {
+    return impl_->ReadLarge(key, spareCapacity);
 }
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {

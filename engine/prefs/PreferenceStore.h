@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -38,6 +39,9 @@ public:
 
     bool HasKey(const std::string& key) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    // A text value read with one copy, for megabytes (a cached dataset), in a string with
+    // `spareCapacity` bytes of room after it; nullopt when the key holds no text.
+    std::optional<std::string> GetLargeString(const std::string& key, size_t spareCapacity = 0) const;
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
 

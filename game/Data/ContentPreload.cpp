@@ -1,6 +1,7 @@
 #include "game/Data/ContentPreload.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/json/JsonParser.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -17,24 +18,46 @@ std::unique_ptr<ContentPreload>& Slot() {
 
 ContentPreload::ContentPreload(const std::vector<std::string>& datasets) {
     auto& prefs = engine::PreferenceStore::Current();
-    auto& resources = engine::Resources::Current();
-    for (const auto& dataset : datasets) {
-        // Without a built-in copy a dataset does not load at all; Model::Init reports it.
-        auto builtIn = resources.ReadText("Data/" + dataset);
-        if (!builtIn) continue;
-        const std::string cacheKey = "gamedata_" + dataset;
-        Job job{dataset, prefs.HasKey(cacheKey) ? prefs.GetString(cacheKey) : std::move(*builtIn), nullptr};
-        jobs_.push_back(std::move(job));
-    }
-    // The largest first, so the longest parse starts at once.
-    std::stable_sort(jobs_.begin(), jobs_.end(),
-                     [](const Job& a, const Job& b) { return a.text.size() > b.text.size(); });
-    worker_ = std::thread([this] {
+    for (const auto& dataset : datasets)
+        jobs_.push_back({dataset, prefs.HasKey(CacheKey(dataset)), {}, nullptr});
+    // The built-in ones first: the worker parses them while the game thread reads the stored ones.
+    std::stable_partition(jobs_.begin(), jobs_.end(), [](const Job& job) { return !job.stored; });
+    worker_ = std::thread([this, resources = engine::Resources(engine::Resources::Current().root())] {
+        size_t stored = 0;
         for (auto& job : jobs_) {
-            job.root = engine::json::Parse(job.text);
-            job.text = std::string();  // the root keeps its own copy
+            // Without a built-in copy a dataset does not load at all; Model::Init reports it.
+            auto builtIn = resources.ReadText("Data/" + job.dataset);
+            if (job.stored) WaitForStored(++stored);
+            if (!builtIn) continue;
+            job.root = engine::json::ParseOwned(job.text ? std::move(*job.text) : std::move(*builtIn));
         }
     });
+    // The store is the game thread's: the stored copies (megabytes) are read here, each handed to the
+    // worker as soon as it is read, with room for the parser's padding so that it is parsed where it
+    // stands.
+    try {
+        for (auto& job : jobs_) {
+            if (!job.stored) continue;
+            job.text = prefs.GetLargeString(CacheKey(job.dataset), engine::json::kParsePadding);
+            storedRead_.fetch_add(1, std::memory_order_release);
+            storedRead_.notify_one();
+        }
+    } catch (...) {
+        storedRead_ = jobs_.size();
+        storedRead_.notify_one();
+        Join();
+        throw;
+    }
+}
+
+void ContentPreload::WaitForStored(size_t count) {
+    for (size_t read = storedRead_.load(std::memory_order_acquire); read < count;
+         read = storedRead_.load(std::memory_order_acquire))
+        storedRead_.wait(read, std::memory_order_acquire);
+}
+
+std::string ContentPreload::CacheKey(const std::string& dataset) {
+    return "gamedata_" + dataset;
 }
 
 ContentPreload::~ContentPreload() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,18 +13,20 @@
 namespace Tamarind::Data {
 
 // The start-up's content parse, moved off the game thread: the text of each
-// dataset in use (its cached copy, else the built-in one) is read here and
-// parsed on a worker thread while the game thread loads the layouts and makes
-// the title screen. `Model::Init` takes a dataset's parsed root from here, once;
-// a dataset not preloaded, or whose text did not parse, loads as before.
+// dataset in use (its cached copy, read here from the store, else the built-in
+// one, read on the worker) is parsed on a worker thread while the game thread
+// loads the layouts and makes the title screen. `Model::Init` takes a
+// dataset's parsed root from here, once; a dataset not preloaded, or whose
+// text did not parse, loads as before.
 //
-// Only the game thread touches this object; the worker touches only its own
-// copies of the texts and the roots it makes, which are handed over when it
-// has been joined.
+// Only the game thread touches this object; the worker touches only the jobs'
+// texts (a stored one once the game thread has counted it read) and roots,
+// which are handed over when it has been joined, and reads the built-in files
+// through a Resources of its own.
 class ContentPreload {
 public:
-    // Reads the texts now (the caller has dropped outdated caches first) and
-    // starts the worker.
+    // Starts the worker and reads the stored texts for it (the caller has
+    // dropped outdated caches first).
     explicit ContentPreload(const std::vector<std::string>& datasets);
     // Joins the worker.
     ~ContentPreload();
@@ -40,12 +44,17 @@ public:
 private:
     struct Job {
         std::string dataset;
-        std::string text;
+        bool stored;                      // a copy is in the store
+        std::optional<std::string> text;  // that copy, once read
         engine::json::NodePtr root;
     };
+    // On the worker: until the game thread has read `count` stored copies.
+    void WaitForStored(size_t count);
     void Join();
+    static std::string CacheKey(const std::string& dataset);
 
     std::vector<Job> jobs_;
+    std::atomic<size_t> storedRead_{0};
     std::thread worker_;
 };
 

@@ -404,3 +404,29 @@ TEST_F(DataStoreTest, PreloadedContentBuildsAsTheDirectLoadWould) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several stored copies are handed to the preload's worker one by one while built-in ones parse:
+// each dataset must come out with its own text.
+TEST_F(DataStoreTest, PreloadedStoredAndBuiltInDatasetsEachKeepTheirOwnText) {
+    StoreVersion(20);
+    prefs->SetString("gamedata_notices", R"([{"id":"n1","text":"一"},{"id":"n2","text":"二"}])");
+    prefs->SetString("gamedata_books", R"([{"id":"cachedBook"}])");
+    prefs->SetString("gamedata_titles", R"([{"id":"cut)");  // falls back to the built-in copy
+    const size_t builtInTitles = [] {
+        GameController::BuildCollections();
+        return GameController::titles->collection.size();
+    }();
+
+    GameController::PreloadContent();
+    RunInitGameData();
+
+    EXPECT_EQ(BookIds(), (std::vector<std::string>{"cachedBook"}));
+    EXPECT_EQ(GameController::notices->collection.size(), 2u);
+    EXPECT_EQ(GameController::titles->collection.size(), builtInTitles);
+    EXPECT_TRUE(LoggedStartingWith("Dataset titles: cached copy does not parse (1:"));
+    EXPECT_EQ(GameController::ContentSummary().size(), GameController::ContentDatasets().size());
+}
+
+}  // namespace

@@ -97,6 +97,13 @@ TEST(JsonParser, RejectsWithLineAndColumn) {
         EXPECT_FALSE(Parse(c.input, &error)) << c.input;
         EXPECT_EQ(error.line, c.line) << c.input << " -> " << error.ToString();
         EXPECT_EQ(error.column, c.column) << c.input << " -> " << error.ToString();
+        // Parsed where it stands, the same fault is found; a syntax error's place is not told.
+        ParseError owned;
+        EXPECT_FALSE(engine::json::ParseOwned(c.input, &owned)) << c.input;
+        EXPECT_EQ(owned.message, error.message) << c.input;
+        if (owned.line != 0) {
+            EXPECT_EQ(owned.ToString(), error.ToString()) << c.input;
+        }
     }
 }
 

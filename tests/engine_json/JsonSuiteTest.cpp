@@ -38,6 +38,12 @@ TEST(JsonSuite, EveryFileBehaves) {
         ParseError error;
         auto node = Parse(*text, &error);
         ++seen;
+        // Parsing the text where it stands comes to the same verdict and the same tree.
+        auto owned = engine::json::ParseOwned(*text);
+        EXPECT_EQ(bool(owned), bool(node)) << name;
+        if (owned && node) {
+            EXPECT_EQ(owned->ToString(), node->ToString()) << name;
+        }
         if (name.starts_with("y_")) {
             EXPECT_TRUE(node) << name << " rejected: " << error.ToString();
         } else if (name.starts_with("n_")) {

@@ -176,3 +176,37 @@ TEST_F(PreferenceStoreTest, AFailedWriteInAGroupUndoesTheWholeGroup) {
 }
 
 }  // namespace
+
+// A large read answers what GetString answers, whatever the key holds and whoever wrote it.
+TEST_F(PreferenceStoreTest, ALargeReadAnswersWhatGetStringAnswers) {
+    const std::string large(600 * 1024, 'x');  // above what the store keeps in memory
+    {
+        PreferenceStore writer(file);
+        writer.SetString("gamedata_incidents", large);
+        writer.SetString("gamedata_books", "[1]");
+        writer.SetInt("version", 20);
+        writer.Flush();
+    }
+    // Stored by another program: as SQL text, and as NULL.
+    RunSql("INSERT INTO prefs (key, type, value) VALUES ('as_text', 0, CAST('陽光' AS TEXT))");
+    RunSql("INSERT INTO prefs (key, type, value) VALUES ('as_null', 0, NULL)");
+    PreferenceStore store(file);
+    store.SetString("unflushed", large + "y");  // this connection's own write, not committed
+    for (const char* key :
+         {"gamedata_incidents", "gamedata_books", "version", "as_text", "as_null", "unflushed", "absent"}) {
+        auto text = store.GetLargeString(key, 16);
+        if (!store.HasKey(key) || key == std::string("version")) {
+            EXPECT_FALSE(text) << key;
+            continue;
+        }
+        ASSERT_TRUE(text) << key;
+        EXPECT_TRUE(*text == store.GetString(key)) << key;  // megabytes: not printed
+        EXPECT_GE(text->capacity(), text->size() + 16) << key;
+    }
+    // Another connection's later commit is what the next large read answers.
+    store.Flush();
+    PreferenceStore other(file);
+    other.SetString("gamedata_incidents", "[]");
+    other.Flush();
+    EXPECT_EQ(store.GetLargeString("gamedata_incidents"), "[]");
+}

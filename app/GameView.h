@@ -68,6 +68,8 @@ public:
     bool Screenshot(const std::string& file, std::string& error);
 
 private:
+    // Loads the layouts and, unless the demo runs, puts the game's screens on the stage.
+    void LoadScreens();
     // Puts every screen's layout on the stage, back to front.
     void BuildScene();
     void Finish(int code);

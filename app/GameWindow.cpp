@@ -39,7 +39,14 @@ void PreferSoftwareRenderingWithoutGpu() {
 }
 }  // namespace
 
-std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::string& error) {
+std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, const std::filesystem::path& rasterCache,
+                                             std::string& error) {
+    // The font's faces open on a worker while SDL starts its video (the display connection and
+    // its input method take longest).
+    auto assets = engine::render::Canvas::DefaultAssets();
+    assets.rasterCache = rasterCache;
+    auto fonts = std::make_unique<engine::render::FontLibrary>(assets.font);
+    fonts->OpenFacesAhead();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
         return nullptr;
@@ -64,8 +71,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::stri
         error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
         return nullptr;
     }
-    window->canvas_ = engine::render::Canvas::ForWindow(window->window_, canvas,
-                                                        engine::render::Canvas::DefaultAssets(), error);
+    window->canvas_ = engine::render::Canvas::ForWindow(window->window_, canvas, assets, error, std::move(fonts));
     if (!window->canvas_) return nullptr;
     // Text input runs only while a field has focus, so keys are not swallowed by an IME elsewhere.
     SDL_StopTextInput();

@@ -39,8 +39,8 @@ void PreferSoftwareRenderingWithoutGpu() {
 }
 }  // namespace
 
-std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, const std::filesystem::path& rasterCache,
-                                             std::string& error) {
+std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
+                                             const std::filesystem::path& rasterCache, std::string& error) {
     // The font's faces open on a worker while SDL starts its video (the display connection and
     // its input method take longest).
     auto assets = engine::render::Canvas::DefaultAssets();
@@ -71,7 +71,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, const std
         error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
         return nullptr;
     }
-    window->canvas_ = engine::render::Canvas::ForWindow(window->window_, canvas, assets, error, std::move(fonts));
+    window->canvas_ =
+        engine::render::Canvas::ForWindow(window->window_, canvas, assets, error, std::move(fonts));
     if (!window->canvas_) return nullptr;
     // Text input runs only while a field has focus, so keys are not swallowed by an IME elsewhere.
     SDL_StopTextInput();

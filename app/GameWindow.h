@@ -25,8 +25,8 @@ public:
     // Nothing, with `error` naming the cause, when no window can be made (no display:
     // SDL found only a driver that shows nothing, unless SDL_VIDEODRIVER asked for it).
     // `rasterCache` is where rasterised art is kept between runs.
-    static std::unique_ptr<GameWindow> Open(engine::ui::Stage& stage, const std::filesystem::path& rasterCache,
-                                            std::string& error);
+    static std::unique_ptr<GameWindow> Open(engine::ui::Stage& stage,
+                                            const std::filesystem::path& rasterCache, std::string& error);
 
     // Handles every pending event; false once the window was closed.
     bool PumpEvents();

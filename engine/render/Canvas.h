@@ -44,7 +44,8 @@ public:
     static std::unique_ptr<Canvas> Offscreen(engine::ui::Vec2 size, const Assets& assets, std::string& error);
     // `fonts`, when given, is the font library of `assets` made (and its faces opened) beforehand.
     static std::unique_ptr<Canvas> ForWindow(SDL_Window* window, engine::ui::Vec2 size, const Assets& assets,
-                                             std::string& error, std::unique_ptr<FontLibrary> fonts = nullptr);
+                                             std::string& error,
+                                             std::unique_ptr<FontLibrary> fonts = nullptr);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;

@@ -26,7 +26,8 @@ namespace engine::render {
 class ImageLibrary {
 public:
     // With `rasterCache`, rasterised SVGs are also kept in that folder for later runs.
-    ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot, std::filesystem::path rasterCache = {});
+    ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot,
+                 std::filesystem::path rasterCache = {});
     ~ImageLibrary();
     ImageLibrary(const ImageLibrary&) = delete;
     ImageLibrary& operator=(const ImageLibrary&) = delete;

@@ -174,6 +174,7 @@ int GameApp::Run() {
     engine::RealClock startClock;
     engine::RealClock shownClock;
     menuClock_ = engine::RealClock();
+    GameView::PrepareProcess(options_);  // before any thread starts
     SetUpEngine();
     // The menu controller comes first: the profile and the migration of old
     // preference keys before anything else reads them.

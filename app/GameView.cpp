@@ -53,6 +53,16 @@ GameView::~GameView() {
     window_.reset();
 }
 
+std::filesystem::path GameView::CacheFolder(const Options& options) {
+    const std::filesystem::path dataDir = options.dataDir.empty() ? engine::PreferenceStore::DefaultDataDir()
+                                                                  : std::filesystem::path(options.dataDir);
+    return dataDir / "cache";
+}
+
+void GameView::PrepareProcess(const Options& options) {
+    if (!options.headless) GameWindow::UseComposeCache(CacheFolder(options) / "compose");
+}
+
 bool GameView::Open(std::string& error) {
     if (!options_.script.empty()) {
         auto text = ReadScript(options_.script, error);
@@ -75,9 +85,7 @@ bool GameView::Open(std::string& error) {
     // method) takes longer than anything else here: the layouts load and the screens are made on a
     // worker meanwhile. Until the join the worker alone touches the layouts and the stage's tree.
     std::thread screens([this] { LoadScreens(); });
-    const std::filesystem::path dataDir = options_.dataDir.empty() ? engine::PreferenceStore::DefaultDataDir()
-                                                                   : std::filesystem::path(options_.dataDir);
-    window_ = GameWindow::Open(stage_, dataDir / "art-cache", error);
+    window_ = GameWindow::Open(stage_, CacheFolder(options_) / "art", error);
     screens.join();
     return window_ != nullptr;
 }

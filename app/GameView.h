@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,11 @@ public:
     ~GameView();
     GameView(const GameView&) = delete;
     GameView& operator=(const GameView&) = delete;
+
+    // Where the window keeps what it makes once for later runs (rasterised art, X's compose table).
+    static std::filesystem::path CacheFolder(const Options& options);
+    // What the window needs set up before any thread starts (the environment).
+    static void PrepareProcess(const Options& options);
 
     // Loads the layouts and the script, opens the window unless headless.
     // False with `error` when the run cannot go on (no window, a bad script).

@@ -28,6 +28,10 @@ public:
     static std::unique_ptr<GameWindow> Open(engine::ui::Stage& stage,
                                             const std::filesystem::path& rasterCache, std::string& error);
 
+    // Lets the X input method keep its parsed compose table in `folder` between runs where the
+    // user has no compose cache of X's own. Sets the environment: call it before any thread starts.
+    static void UseComposeCache(const std::filesystem::path& folder);
+
     // Handles every pending event; false once the window was closed.
     bool PumpEvents();
     void Render();

@@ -9,7 +9,9 @@
 // The time is read from the game's log as it arrives on a pipe, so it ends at
 // the line, not at the exit; `exit_ms` is the same run to the process's end
 // (the sound opens after the first screen, then the app is torn down).
-// TAMARIND_BENCH_BEFORE=BINARY also times another build that writes the line.
+// TAMARIND_BENCH_BEFORE=BINARY also times another build that writes the line. The baseline is a
+// bare process that opens the same window and renderer and presents one line of Chinese text
+// (bench/window/window_baseline.cpp).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -24,7 +26,9 @@
 #include <vector>
 
 #include "bench/SyntheticContent.h"
+#include "engine/json/JsonParser.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/resources/Resources.h"
 
 extern char** environ;
 
@@ -119,6 +123,20 @@ const std::string& DataDir(bool large) {
     static const std::string big = WarmDataDir("3mb", bench::SyntheticIncidents(3000));
     return large ? big : empty;
 }
+
+// The configured font, as the game finds it.
+std::vector<std::string> BaselineArgs() {
+    auto fonts = engine::json::Parse(
+        engine::ReadFile(fs::path(TAMARIND_SOURCE_ROOT) / "assets" / "fonts" / "fonts.json").value_or("{}"));
+    const auto face = fonts ? fonts->Get("default") : nullptr;
+    return {TAMARIND_WINDOW_BASELINE_BINARY, face ? face->Get("file")->Value() : "",
+            face ? face->Get("faceIndex")->Value() : "0"};
+}
+
+void BM_BaselineWindowAndFont(benchmark::State& state) {
+    TimeRuns(state, BaselineArgs());
+}
+BENCHMARK(BM_BaselineWindowAndFont)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_FirstScreen(benchmark::State& state) {
     TimeRuns(state, {TAMARIND_GAME_BINARY, "--exit-after-load", "--data-dir", DataDir(state.range(0) != 0)});

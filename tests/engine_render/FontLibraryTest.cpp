@@ -137,9 +137,10 @@ TEST(FontSizes, FacesOpenedAheadDrawAsFacesOpenedAtTheirSize) {
     FontLibrary ahead(assets.font);
     ahead.OpenFacesAhead();
     for (int size : {24, 22, 36, 64, 18, 22, 48}) {
+        // The worker has the font to itself until the first Font() of `ahead`.
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(ahead.Font(size), text, {255, 255, 255, 255});
         FontLibrary fresh(assets.font);
         SDL_Surface* expected = TTF_RenderUTF8_Blended(fresh.Font(size), text, {255, 255, 255, 255});
-        SDL_Surface* drawn = TTF_RenderUTF8_Blended(ahead.Font(size), text, {255, 255, 255, 255});
         ASSERT_TRUE(expected && drawn) << size;
         ASSERT_EQ(drawn->w, expected->w) << size;
         ASSERT_EQ(drawn->h, expected->h) << size;

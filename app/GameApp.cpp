@@ -172,7 +172,9 @@ void GameApp::LogLoadedContent(double seconds) const {
 
 int GameApp::Run() {
     engine::RealClock startClock;
+    engine::RealClock shownClock;
     menuClock_ = engine::RealClock();
+    GameView::PrepareProcess(options_);  // before any thread starts
     SetUpEngine();
     // The menu controller comes first: the profile and the migration of old
     // preference keys before anything else reads them.
@@ -189,6 +191,9 @@ int GameApp::Run() {
         [](const std::string& cue) { engine::Audio::Current().PlaySound(cue); });
     StartUp();
     RunFramesUntil([this] { return gameController_->dataLoaded; });
+    // The frame that enabled the menu was presented in the loop's last turn.
+    if (!options_.headless && gameController_->dataLoaded && !view_->finished())
+        engine::Log::Info("First screen shown after {:.1f} ms", shownClock.Lap() * 1000);
     // Sound opens once the first screen is shown (opening SDL_mixer and the device takes longer than
     // drawing it); the loading screen and the menu under the splash play nothing before a tap.
     if (!options_.headless)

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <thread>
 
 #include "app/DemoScreen.h"
 #include "app/GameWindow.h"
 #include "engine/log/Log.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Canvas.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Label.h"
@@ -51,6 +53,16 @@ GameView::~GameView() {
     window_.reset();
 }
 
+std::filesystem::path GameView::CacheFolder(const Options& options) {
+    const std::filesystem::path dataDir = options.dataDir.empty() ? engine::PreferenceStore::DefaultDataDir()
+                                                                  : std::filesystem::path(options.dataDir);
+    return dataDir / "cache";
+}
+
+void GameView::PrepareProcess(const Options& options) {
+    if (!options.headless) GameWindow::UseComposeCache(CacheFolder(options) / "compose");
+}
+
 bool GameView::Open(std::string& error) {
     if (!options_.script.empty()) {
         auto text = ReadScript(options_.script, error);
@@ -63,18 +75,25 @@ bool GameView::Open(std::string& error) {
             return false;
         }
     }
-    auto& layouts = engine::ui::LayoutLibrary::Current();
-    Helper::LayoutComponents::Register(layouts.components());
-    layouts.LoadDirectory(engine::Resources::AssetsRoot() /
-                          "layouts");  // problems are logged; the rest loads
-
+    Helper::LayoutComponents::Register(engine::ui::LayoutLibrary::Current().components());
     stage_.AttachTo(*runtime_);
-    if (!options_.demo) BuildScene();  // the demo is the toolkit's own screen, not the game's
-    if (!options_.headless) {
-        window_ = GameWindow::Open(stage_, error);
-        if (!window_) return false;
+    if (options_.headless) {
+        LoadScreens();
+        return true;
     }
-    return true;
+    // SDL's video must start on this thread, and starting it (the display connection, its input
+    // method) takes longer than anything else here: the layouts load and the screens are made on a
+    // worker meanwhile. Until the join the worker alone touches the layouts and the stage's tree.
+    std::thread screens([this] { LoadScreens(); });
+    window_ = GameWindow::Open(stage_, CacheFolder(options_) / "art", error);
+    screens.join();
+    return window_ != nullptr;
+}
+
+void GameView::LoadScreens() {
+    engine::ui::LayoutLibrary::Current().LoadDirectory(engine::Resources::AssetsRoot() /
+                                                       "layouts");  // problems are logged; the rest loads
+    if (!options_.demo) BuildScene();  // the demo is the toolkit's own screen, not the game's
 }
 
 void GameView::BuildScene() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,11 @@ public:
     ~GameView();
     GameView(const GameView&) = delete;
     GameView& operator=(const GameView&) = delete;
+
+    // Where the window keeps what it makes once for later runs (rasterised art, X's compose table).
+    static std::filesystem::path CacheFolder(const Options& options);
+    // What the window needs set up before any thread starts (the environment).
+    static void PrepareProcess(const Options& options);
 
     // Loads the layouts and the script, opens the window unless headless.
     // False with `error` when the run cannot go on (no window, a bad script).
@@ -68,6 +74,8 @@ public:
     bool Screenshot(const std::string& file, std::string& error);
 
 private:
+    // Loads the layouts and, unless the demo runs, puts the game's screens on the stage.
+    void LoadScreens();
     // Puts every screen's layout on the stage, back to front.
     void BuildScene();
     void Finish(int code);

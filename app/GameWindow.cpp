@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "engine/log/Log.h"
 #include "engine/ui/Stage.h"
 
@@ -39,7 +41,33 @@ void PreferSoftwareRenderingWithoutGpu() {
 }
 }  // namespace
 
-std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::string& error) {
+// Opening the window opens X's input method, which parses the locale's compose table (half a
+// megabyte of text: the largest part of starting SDL's video). libX11 keeps the parsed table only
+// in ~/.compose-cache, and only when that folder exists, so most players parse it at every start.
+// Where neither that nor the system's cache exists, ours serves: the same table, parsed again
+// when the table changes and once a day (libX11's own rules). libX11 keeps no cache for root.
+void GameWindow::UseComposeCache(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const char* home = std::getenv("HOME");
+    if (std::getenv("XCOMPOSECACHE") || ::geteuid() == 0 || folder.string().find('=') != std::string::npos ||
+        (home && fs::exists(fs::path(home) / ".compose-cache", ec)) ||
+        fs::exists("/var/cache/libx11/compose", ec))
+        return;
+    // libX11 trusts only a folder of the user's that no one else may write to.
+    fs::create_directories(folder, ec);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (!ec) ::setenv("XCOMPOSECACHE", folder.c_str(), 0);
+}
+
+std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
+                                             const std::filesystem::path& rasterCache, std::string& error) {
+    // The font's faces open on a worker while SDL starts its video (the display connection and
+    // its input method take longest).
+    auto assets = engine::render::Canvas::DefaultAssets();
+    assets.rasterCache = rasterCache;
+    auto fonts = std::make_unique<engine::render::FontLibrary>(assets.font);
+    fonts->OpenFacesAhead();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
         return nullptr;
@@ -64,8 +92,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage, std::stri
         error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
         return nullptr;
     }
-    window->canvas_ = engine::render::Canvas::ForWindow(window->window_, canvas,
-                                                        engine::render::Canvas::DefaultAssets(), error);
+    window->canvas_ =
+        engine::render::Canvas::ForWindow(window->window_, canvas, assets, error, std::move(fonts));
     if (!window->canvas_) return nullptr;
     // Text input runs only while a field has focus, so keys are not swallowed by an IME elsewhere.
     SDL_StopTextInput();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,13 @@ public:
     ~GameWindow();
     // Nothing, with `error` naming the cause, when no window can be made (no display:
     // SDL found only a driver that shows nothing, unless SDL_VIDEODRIVER asked for it).
-    static std::unique_ptr<GameWindow> Open(engine::ui::Stage& stage, std::string& error);
+    // `rasterCache` is where rasterised art is kept between runs.
+    static std::unique_ptr<GameWindow> Open(engine::ui::Stage& stage,
+                                            const std::filesystem::path& rasterCache, std::string& error);
+
+    // Lets the X input method keep its parsed compose table in `folder` between runs where the
+    // user has no compose cache of X's own. Sets the environment: call it before any thread starts.
+    static void UseComposeCache(const std::filesystem::path& folder);
 
     // Handles every pending event; false once the window was closed.
     bool PumpEvents();

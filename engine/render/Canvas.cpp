@@ -55,7 +55,7 @@ std::unique_ptr<Canvas> Canvas::Offscreen(Vec2 size, const Assets& assets, std::
 }
 
 std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const Assets& assets,
-                                          std::string& error) {
+                                          std::string& error, std::unique_ptr<FontLibrary> fonts) {
     std::unique_ptr<Canvas> canvas(new Canvas());
     canvas->size_ = size;
     canvas->window_ = window;
@@ -85,18 +85,18 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
     SDL_RendererInfo info;
     canvas->keepsWindowPixels_ =
         SDL_GetRendererInfo(canvas->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (!canvas->Setup(assets, error)) return nullptr;
+    if (!canvas->Setup(assets, error, std::move(fonts))) return nullptr;
     return canvas;
 }
 
-bool Canvas::Setup(const Assets& assets, std::string& error) {
+bool Canvas::Setup(const Assets& assets, std::string& error, std::unique_ptr<FontLibrary> fonts) {
     if (assets.font.file.empty()) {
         error = assets.fontError.empty() ? "no font to draw text with" : assets.fontError;
         return false;
     }
     if (!SdlSubsystems::EnsureText(error)) return false;
-    fonts_ = std::make_unique<FontLibrary>(assets.font);
-    images_ = std::make_unique<ImageLibrary>(renderer_, assets.artRoot);
+    fonts_ = fonts ? std::move(fonts) : std::make_unique<FontLibrary>(assets.font);
+    images_ = std::make_unique<ImageLibrary>(renderer_, assets.artRoot, assets.rasterCache);
     painter_ = std::make_unique<SdlPainter>(renderer_, *fonts_, *images_);
     SDL_AddEventWatch(&Canvas::WatchTargets, this);
     return true;

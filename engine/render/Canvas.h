@@ -35,14 +35,17 @@ public:
         FontLibrary::Face font;  // no file: no font covers the game's text, said by fontError
         std::string fontError;
         std::filesystem::path artRoot;
+        std::filesystem::path rasterCache;  // where rasterised SVGs are kept between runs; empty: nowhere
     };
     // The assets of the installed game: the font assets/fonts/fonts.json prefers or
     // fontconfig finds, and assets/art.
     static Assets DefaultAssets();
 
     static std::unique_ptr<Canvas> Offscreen(engine::ui::Vec2 size, const Assets& assets, std::string& error);
+    // `fonts`, when given, is the font library of `assets` made (and its faces opened) beforehand.
     static std::unique_ptr<Canvas> ForWindow(SDL_Window* window, engine::ui::Vec2 size, const Assets& assets,
-                                             std::string& error);
+                                             std::string& error,
+                                             std::unique_ptr<FontLibrary> fonts = nullptr);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -74,7 +77,7 @@ public:
 
 private:
     Canvas() = default;
-    bool Setup(const Assets& assets, std::string& error);
+    bool Setup(const Assets& assets, std::string& error, std::unique_ptr<FontLibrary> fonts = nullptr);
     engine::ui::Rect Letterbox() const;
     static int WatchTargets(void* self, SDL_Event* event);
 

@@ -14,6 +14,7 @@ namespace engine::render {
 
 namespace {
 constexpr size_t kOpenFaces = 4;
+constexpr int kAheadSize = 24;  // any size: the face is set to the size asked for
 
 int ClampSize(int pixelSize) {
     return std::clamp(pixelSize, 4, 512);
@@ -23,8 +24,37 @@ int ClampSize(int pixelSize) {
 FontLibrary::FontLibrary(Face face) : face_(std::move(face)) {}
 
 FontLibrary::~FontLibrary() {
+    JoinAhead();
     if (TTF_WasInit() == 0) return;
     for (auto& face : faces_) TTF_CloseFont(face.font);
+    for (auto* font : ahead_) TTF_CloseFont(font);
+}
+
+void FontLibrary::OpenFacesAhead() {
+    std::string error;
+    if (aheadWorker_.joinable() || !faces_.empty() || face_.file.empty() || !SdlSubsystems::EnsureText(error))
+        return;  // a failure to start the font library is reported by the first Font()
+    aheadWorker_ = std::thread([this] {
+        while (ahead_.size() < kOpenFaces) {
+            TTF_Font* font = OpenAtSize(kAheadSize, aheadError_);
+            if (!font) break;
+            ahead_.push_back(font);
+        }
+    });
+}
+
+void FontLibrary::JoinAhead() {
+    if (aheadWorker_.joinable()) aheadWorker_.join();
+}
+
+TTF_Font* FontLibrary::OpenAtSize(int pixelSize, std::string& error) const {
+    TTF_Font* font = TTF_OpenFontIndex(face_.file.c_str(), pixelSize, face_.faceIndex);
+    if (!font) {
+        error = TTF_GetError();
+        return nullptr;
+    }
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    return font;
 }
 
 namespace {
@@ -99,18 +129,25 @@ TTF_Font* FontLibrary::Font(int pixelSize) {
                            pixelSize, TTF_GetError());
         return nullptr;
     }
-    std::string error;
+    JoinAhead();
+    std::string error = aheadError_;
     TTF_Font* font = nullptr;
-    if (SdlSubsystems::EnsureText(error)) {
-        font = TTF_OpenFontIndex(face_.file.c_str(), pixelSize, face_.faceIndex);
-        if (!font) error = TTF_GetError();
+    if (!ahead_.empty()) {
+        font = ahead_.back();
+        ahead_.pop_back();
+        if (pixelSize != kAheadSize && TTF_SetFontSize(font, pixelSize) != 0) {
+            error = TTF_GetError();
+            TTF_CloseFont(font);
+            font = nullptr;
+        }
+    } else if (SdlSubsystems::EnsureText(error)) {
+        font = OpenAtSize(pixelSize, error);
     }
     if (!font) {
         failed_ = true;
         engine::Log::Error("fonts: cannot open {} face {}: {}", face_.file.string(), face_.faceIndex, error);
         return nullptr;
     }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     faces_.push_back({font, pixelSize, ++uses_});
     return font;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ui/TextMeasure.h"
@@ -37,6 +38,11 @@ public:
     static std::optional<Face> Find(const std::filesystem::path& configFile, std::string& error,
                                     const std::vector<std::filesystem::path>& fontDirs = {});
 
+    // Opens the few faces on a worker while this thread does other start-up work (opening a face
+    // of a CJK collection reads and checks its tables: milliseconds each). The first Font() waits
+    // for them and sets one to the size asked for, as it would set a face opened then. Opening
+    // the font is then the worker's alone until that first call.
+    void OpenFacesAhead();
     // Nothing when the font cannot be opened (reported once). Valid until the next call.
     TTF_Font* Font(int pixelSize);
     // Faces open now (a few, however many sizes were used).
@@ -53,7 +59,13 @@ private:
         int size = 0;
         uint64_t lastUse = 0;
     };
+    void JoinAhead();
+    TTF_Font* OpenAtSize(int pixelSize, std::string& error) const;
+
     std::vector<OpenFace> faces_;
+    std::thread aheadWorker_;
+    std::vector<TTF_Font*> ahead_;  // opened by the worker, not yet set to a size in use
+    std::string aheadError_;
     std::map<int, int> lineSkips_;  // by size
     uint64_t uses_ = 0;
     bool failed_ = false;  // reported once; later calls answer nothing

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/resources/Resources.h"
 
 namespace engine::render {
 
@@ -34,8 +35,11 @@ bool ImageLibrary::IsOpaque(SDL_Texture* texture) {
     return texture && SDL_GetTextureUserData(texture) == &opaqueTag;
 }
 
-ImageLibrary::ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot)
-    : renderer_(renderer), root_(std::move(artRoot)) {}
+ImageLibrary::ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot,
+                           std::filesystem::path rasterCache)
+    : renderer_(renderer), root_(std::move(artRoot)) {
+    if (!rasterCache.empty()) cache_ = std::make_unique<RasterCache>(std::move(rasterCache));
+}
 
 ImageLibrary::~ImageLibrary() {
     Clear();
@@ -103,9 +107,14 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
         if (auto found = ByBaseName().find(name); found != ByBaseName().end()) svg = png = found->second;
     }
     if (svg.extension() == ".svg" && std::filesystem::is_regular_file(svg, ec)) {
-        if (SDL_RWops* rw = SDL_RWFromFile(svg.c_str(), "rb")) {
-            surface = IMG_LoadSizedSVG_RW(rw, width, height);
-            SDL_RWclose(rw);
+        if (auto bytes = engine::ReadFile(svg)) {
+            if (cache_) surface = cache_->Find(*bytes, width, height);
+            if (!surface)
+                if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
+                    surface = IMG_LoadSizedSVG_RW(rw, width, height);
+                    SDL_RWclose(rw);
+                    if (cache_) cache_->Store(*bytes, width, height, surface);
+                }
         }
     } else if (std::filesystem::is_regular_file(png, ec)) {
         scalable = false;

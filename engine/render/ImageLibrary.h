@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+
+#include "engine/render/RasterCache.h"
 
 typedef struct SDL_Renderer SDL_Renderer;
 typedef struct SDL_Texture SDL_Texture;
@@ -22,7 +25,9 @@ namespace engine::render {
 // relative names are looked up (no "..", no absolute paths).
 class ImageLibrary {
 public:
-    ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot);
+    // With `rasterCache`, rasterised SVGs are also kept in that folder for later runs.
+    ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot,
+                 std::filesystem::path rasterCache = {});
     ~ImageLibrary();
     ImageLibrary(const ImageLibrary&) = delete;
     ImageLibrary& operator=(const ImageLibrary&) = delete;
@@ -42,6 +47,7 @@ public:
     void Clear();
     // Counts the times textures were freed (a freed texture's address may be reused).
     uint64_t drops() const { return drops_; }
+    RasterCache* rasterCache() const { return cache_.get(); }
 
 private:
     struct Cached {
@@ -60,6 +66,7 @@ private:
     std::set<std::string> pngs_;     // names whose one texture serves every size
     std::set<std::string> missing_;  // reported once
     std::optional<std::map<std::string, std::filesystem::path>> byBaseName_;
+    std::unique_ptr<RasterCache> cache_;
     uint64_t uses_ = 0;
     uint64_t drops_ = 0;
     uint64_t previousFrameStart_ = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -119,6 +120,41 @@ TEST(FontSizes, AFewFacesServeEverySizeAlike) {
     EXPECT_EQ(reused.Width(text, 22), width);
     EXPECT_EQ(reused.LineHeight(22), height);
     EXPECT_GT(reused.Width(text, 64), 2 * width);
+}
+
+}  // namespace
+
+namespace {
+
+// Faces opened on a worker and then set to the sizes asked for (more sizes than faces, so some
+// are set twice) draw every glyph as faces opened at those sizes do.
+TEST(FontSizes, FacesOpenedAheadDrawAsFacesOpenedAtTheirSize) {
+    const auto assets = Canvas::DefaultAssets();
+    ASSERT_FALSE(assets.font.file.empty()) << assets.fontError;
+    std::string error;
+    ASSERT_TRUE(engine::render::SdlSubsystems::EnsureText(error)) << error;
+    const char* text = "第一年九月 現金 1,200「升職」";
+    FontLibrary ahead(assets.font);
+    ahead.OpenFacesAhead();
+    for (int size : {24, 22, 36, 64, 18, 22, 48}) {
+        // The worker has the font to itself until the first Font() of `ahead`.
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(ahead.Font(size), text, {255, 255, 255, 255});
+        FontLibrary fresh(assets.font);
+        SDL_Surface* expected = TTF_RenderUTF8_Blended(fresh.Font(size), text, {255, 255, 255, 255});
+        ASSERT_TRUE(expected && drawn) << size;
+        ASSERT_EQ(drawn->w, expected->w) << size;
+        ASSERT_EQ(drawn->h, expected->h) << size;
+        for (int y = 0; y < drawn->h; ++y)
+            ASSERT_EQ(std::memcmp(static_cast<const char*>(drawn->pixels) + y * drawn->pitch,
+                                  static_cast<const char*>(expected->pixels) + y * expected->pitch,
+                                  static_cast<size_t>(drawn->w) * 4),
+                      0)
+                << "size " << size << ", row " << y;
+        EXPECT_EQ(ahead.LineHeight(size), fresh.LineHeight(size)) << size;
+        SDL_FreeSurface(expected);
+        SDL_FreeSurface(drawn);
+    }
+    EXPECT_LE(ahead.openFaces(), 4u);
 }
 
 }  // namespace

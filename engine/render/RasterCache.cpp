@@ -1,0 +1,208 @@
+#include "engine/render/RasterCache.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+#include <unistd.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "engine/log/Log.h"
+#include "engine/resources/Resources.h"
+
+namespace engine::render {
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr char kMagic[8] = {'T', 'M', 'R', 'R', 'A', 'S', 'T', '1'};
+constexpr int kMaxSide = 4096;
+constexpr int kLevel = 3;
+
+// What an entry starts with; the compressed rows (4 bytes a pixel, no padding) follow.
+struct Header {
+    char magic[8];
+    uint32_t askedWidth;  // the size asked for (the rasteriser may round the picture's own)
+    uint32_t askedHeight;
+    uint32_t width;
+    uint32_t height;
+    uint32_t format;  // SDL_PixelFormatEnum of the rows
+    uint32_t reserved;
+    uint64_t svgHash;
+    uint64_t svgSize;
+};
+
+uint64_t Fnv1a(std::string_view bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+bool Has32BitPixels(uint32_t format) {
+    return SDL_BITSPERPIXEL(format) == 32 && SDL_BYTESPERPIXEL(format) == 4 &&
+           !SDL_ISPIXELFORMAT_INDEXED(format);
+}
+}  // namespace
+
+RasterCache::RasterCache(fs::path folder, uintmax_t maxBytes)
+    : folder_(std::move(folder)), maxBytes_(maxBytes) {}
+
+RasterCache::~RasterCache() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
+}
+
+fs::path RasterCache::EntryFile(std::string_view svg, int width, int height) const {
+    return folder_ / fmt::format("{:016x}-{}x{}.zst", Fnv1a(svg), width, height);
+}
+
+SDL_Surface* RasterCache::Find(std::string_view svg, int width, int height) {
+    const fs::path file = EntryFile(svg, width, height);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    const auto problem = [&](const std::string& what) -> SDL_Surface* {
+        engine::Log::Error("art cache: {}: {}; rasterised again", file.string(), what);
+        fs::remove(file, ec);
+        return nullptr;
+    };
+    auto bytes = engine::ReadFile(file);
+    if (!bytes) return problem("cannot be read");
+    Header header;
+    if (bytes->size() < sizeof header) return problem("shorter than its header");
+    std::memcpy(&header, bytes->data(), sizeof header);
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0) return problem("not a cached picture");
+    if (header.askedWidth != static_cast<uint32_t>(width) ||
+        header.askedHeight != static_cast<uint32_t>(height) || header.svgHash != Fnv1a(svg) ||
+        header.svgSize != svg.size())
+        return problem("made from other art");
+    if (header.width < 1 || header.height < 1 || header.width > kMaxSide || header.height > kMaxSide ||
+        !Has32BitPixels(header.format))
+        return problem("not a picture this game draws");
+    width = static_cast<int>(header.width);
+    height = static_cast<int>(header.height);
+    const size_t rowBytes = static_cast<size_t>(width) * 4, size = rowBytes * static_cast<size_t>(height);
+    const char* frame = bytes->data() + sizeof header;
+    const size_t frameSize = bytes->size() - sizeof header;
+    if (ZSTD_getFrameContentSize(frame, frameSize) != size) return problem("holds a picture of another size");
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, static_cast<SDL_PixelFormatEnum>(header.format));
+    if (!surface) return nullptr;
+    std::string rows;
+    const bool packed = static_cast<size_t>(surface->pitch) == rowBytes;
+    if (!packed) rows.resize(size);
+    void* target = packed ? surface->pixels : rows.data();
+    const size_t got = ZSTD_decompress(target, size, frame, frameSize);
+    if (ZSTD_isError(got) || got != size) {
+        SDL_FreeSurface(surface);
+        return problem(ZSTD_isError(got) ? ZSTD_getErrorName(got) : "truncated");
+    }
+    if (!packed)
+        for (int y = 0; y < height; ++y)
+            std::memcpy(static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                        rows.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+    return surface;
+}
+
+void RasterCache::Store(std::string_view svg, int width, int height, SDL_Surface* surface) {
+    if (!surface || !Has32BitPixels(surface->format->format) || surface->w < 1 || surface->h < 1 ||
+        surface->w > kMaxSide || surface->h > kMaxSide)
+        return;
+    Header header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.askedWidth = static_cast<uint32_t>(width);
+    header.askedHeight = static_cast<uint32_t>(height);
+    header.width = static_cast<uint32_t>(surface->w);
+    header.height = static_cast<uint32_t>(surface->h);
+    header.format = surface->format->format;
+    header.svgHash = Fnv1a(svg);
+    header.svgSize = svg.size();
+    const size_t rowBytes = static_cast<size_t>(surface->w) * 4;
+    Pending entry{EntryFile(svg, width, height), std::string()};
+    entry.bytes.resize(sizeof header + rowBytes * static_cast<size_t>(surface->h));
+    std::memcpy(entry.bytes.data(), &header, sizeof header);
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(entry.bytes.data() + sizeof header + static_cast<size_t>(y) * rowBytes,
+                    static_cast<const char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                    rowBytes);
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(entry));
+        if (!writer_.joinable()) writer_ = std::thread([this] { Write(); });
+    }
+    changed_.notify_all();
+}
+
+void RasterCache::Flush() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return pending_.empty() && !writing_; });
+}
+
+void RasterCache::Write() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        if (pending_.empty()) return;  // stopping with nothing left
+        Pending entry = std::move(pending_.front());
+        pending_.pop_front();
+        writing_ = true;
+        lock.unlock();
+        if (!pruned_) Prune();
+        pruned_ = true;
+        // The pixels are compressed here, off the frame that made them.
+        const size_t rawSize = entry.bytes.size() - sizeof(Header);
+        std::string out(sizeof(Header) + ZSTD_compressBound(rawSize), '\0');
+        std::memcpy(out.data(), entry.bytes.data(), sizeof(Header));
+        ZSTD_CCtx* context = ZSTD_createCCtx();
+        ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kLevel);
+        ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+        const size_t packed =
+            ZSTD_compress2(context, out.data() + sizeof(Header), out.size() - sizeof(Header),
+                           entry.bytes.data() + sizeof(Header), rawSize);
+        ZSTD_freeCCtx(context);
+        std::error_code ec;
+        if (!ZSTD_isError(packed)) {
+            out.resize(sizeof(Header) + packed);
+            fs::create_directories(folder_, ec);
+            const fs::path temp = entry.file.string() + fmt::format(".{}.tmp", ::getpid());
+            std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+            file.write(out.data(), static_cast<std::streamsize>(out.size()));
+            file.close();
+            if (file) fs::rename(temp, entry.file, ec);
+            if (!file || ec) {
+                engine::Log::Error("art cache: cannot write {}{}", entry.file.string(),
+                                   ec ? ": " + ec.message() : std::string());
+                fs::remove(temp, ec);
+            }
+        }
+        lock.lock();
+        writing_ = false;
+        changed_.notify_all();
+    }
+}
+
+// Over the bound, the entries written longest ago go until a quarter of it is free.
+void RasterCache::Prune() {
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::directory_entry>> entries;
+    uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        total += entry.file_size(ec);
+        entries.emplace_back(entry.last_write_time(ec), entry);
+    }
+    if (total <= maxBytes_) return;
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [time, entry] : entries) {
+        if (total <= maxBytes_ / 4 * 3) break;
+        total -= std::min(total, entry.file_size(ec));
+        fs::remove(entry.path(), ec);
+    }
+}
+
+}  // namespace engine::render

@@ -51,10 +51,15 @@ async function prepareUploads({ servers, first, count, saves }) {
   return clients;
 }
 
-async function runUploads(clients, perClient) {
+// With a deadline every client (every pair below) keeps going until it passes, else it stops
+// after its count: a fixed time keeps every client busy to the end, so no slower few (a pair
+// across processes, a process that got less of the cores) are left running alone at the end.
+const more = (i, count, deadline) => (deadline ? now() < deadline : i < count);
+
+async function runUploads(clients, perClient, deadline) {
   const latencies = [];
   await Promise.all(clients.map(async (c) => {
-    for (let i = 0; i < perClient; i++) {
+    for (let i = 0; more(i, perClient, deadline); i++) {
       const started = now();
       await request(c.url, 'POST', c.bodies[i % c.bodies.length]);
       latencies.push(now() - started);
@@ -194,7 +199,7 @@ async function preparePairsAcross(servers, first, count) {
 }
 
 // Every pair plays its round trips at once: A sends a turn, B answers on receipt.
-async function runTurns(pairs, turns) {
+async function runTurns(pairs, turns, deadline) {
   const latencies = [];
   const turn = (sid, i, side) => `42${JSON.stringify(['sendBattleTurn', { sid, battleTurnData: { turn: String(i), side, cellIndex: String(i % 9), hitrateRand: ['12', '5'], dodgeRand: ['40'] } }])}`;
   await Promise.all(pairs.map(([a, b]) => new Promise((resolve) => {
@@ -210,7 +215,7 @@ async function runTurns(pairs, turns) {
     };
     a.onTurn = () => {
       latencies.push(now() - sentAt);
-      if (++i < turns) send();
+      if (more(++i, turns, deadline)) send();
       else resolve();
     };
     send();
@@ -232,7 +237,8 @@ process.on('message', async (msg) => {
     } else if (msg.type === 'go') {
       const { job, state } = prepared;
       const startCpu = process.cpuUsage();
-      const latencies = job.kind === 'uploads' ? await runUploads(state, job.perClient) : await runTurns(state.pairs, job.turns);
+      const deadline = job.seconds ? now() + job.seconds * 1000 : 0;
+      const latencies = job.kind === 'uploads' ? await runUploads(state, job.perClient, deadline) : await runTurns(state.pairs, job.turns, deadline);
       const cpu = process.cpuUsage(startCpu);
       process.send({ type: 'done', latencies, cpuMs: (cpu.user + cpu.system) / 1000 });
       prepared = null;

@@ -6,7 +6,7 @@
 // (--baseline DIR, its server folder) and, given PostgreSQL and Redis, one process against
 // two. Reports each server's CPU time per operation. Bounded in count and time.
 //
-//   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100]
+//   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
 //     [--workers 4] [--rounds 1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
 //     [--only uploads|turns] [--profile DIR]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
@@ -20,7 +20,7 @@ const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, workers: 4, rounds: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -36,6 +36,7 @@ function args() {
   opt.pairs = Math.min(opt.pairs, 1000);
   opt.uploads = Math.min(opt.uploads, 1000);
   opt.turns = Math.min(opt.turns, 2000);
+  opt.seconds = Math.min(opt.seconds, 120);
   opt.workers = Math.max(1, Math.min(opt.workers, 16));
   for (const name of ['database-url', 'redis-url']) {
     if (opt[name] && !LOOPBACK.test(opt[name])) {
@@ -349,8 +350,8 @@ async function main() {
     return r;
   };
   const saves = Array.from({ length: 5 }, (_, slot) => saveText(slot, slot + 1));
-  const uploadJob = (servers) => (first, count) => ({ kind: 'uploads', servers: servers.map((s) => s.url), first, count, saves, perClient: opt.uploads });
-  const pairJob = (servers, matchmaking, across = false) => (first, count) => ({ kind: 'turns', servers: servers.map((s) => s.url), first, count, matchmaking, across, turns: opt.turns });
+  const uploadJob = (servers) => (first, count) => ({ kind: 'uploads', servers: servers.map((s) => s.url), first, count, saves, perClient: opt.uploads, seconds: opt.seconds });
+  const pairJob = (servers, matchmaking, across = false) => (first, count) => ({ kind: 'turns', servers: servers.map((s) => s.url), first, count, matchmaking, across, turns: opt.turns, seconds: opt.seconds });
   const variants = [['this', SERVER_ROOT]];
   if (opt.baseline) variants.unshift(['baseline', path.resolve(opt.baseline)]);
   let dirs = 0;
@@ -363,7 +364,8 @@ async function main() {
   // --only uploads|turns: measure one kind alone.
   const wants = (kind) => !opt.only || opt.only === kind;
   try {
-    process.stdout.write(`save of ${Buffer.byteLength(saves[0])} bytes; ${opt.clients} clients x ${opt.uploads} uploads; ${opt.pairs} pairs x ${opt.turns} round trips; ${opt.workers} client processes\n`);
+    const each = opt.seconds ? [`uploads for ${opt.seconds} s`, `round trips for ${opt.seconds} s`] : [`x ${opt.uploads} uploads`, `x ${opt.turns} round trips`];
+    process.stdout.write(`save of ${Buffer.byteLength(saves[0])} bytes; ${opt.clients} clients ${each[0]}; ${opt.pairs} pairs ${each[1]}; ${opt.workers} client processes\n`);
     const pins = [['server processes', serverCores.join(' / ')], ['PostgreSQL and Redis', opt['database-cores']], ['clients', opt['client-cores']]].filter(([, c]) => c);
     if (pins.length) process.stdout.write(`cores: ${pins.map(([what, c]) => `${what} ${c}`).join('; ')}\n`);
     const stores = opt['database-url'] ? await storeProcesses(opt['database-url'], opt['redis-url'], opt['database-cores']) : null;

@@ -23,7 +23,10 @@
 #include "game/Helper/FieldHelper.h"
 #include "game/Helper/LayoutComponents.h"
 #include "game/Helper/PopupIncidentHelper.h"
+#include "game/Helper/PopupTaskHelper.h"
 #include "game/Helper/PopupTriggerIncidentHelper.h"
+#include "tools/career/CareerPolicy.h"
+#include "tools/career/RoutinePolicy.h"
 
 namespace Tamarind::Tools {
 
@@ -32,6 +35,7 @@ using Controller::GameController;
 using Waiting = GameController::Waiting;
 
 constexpr double kStallSeconds = 3600;
+constexpr int kIdleTurns = 100;
 
 const Data::Character* FindCharacter(const std::string& which) {
     if (!GameController::characters) return nullptr;
@@ -44,12 +48,9 @@ const Data::Character* FindCharacter(const std::string& which) {
     return GameController::characters->GetById(which);
 }
 
-// The office action the player needs most.
-void OfficeDay(GameController& game, const Data::Player& p) {
-    if (p.mood() < 35) return game.OfficeEntertain();
-    if (p.workRelation() < 65) return game.OfficeSocial();
-    if (p.health() * 2 < p.healthMax()) return game.OfficeHea();
-    return game.OfficePractice();
+std::string PositionName(int level) {
+    const auto* position = GameController::positions ? GameController::positions->GetByLevel(level) : nullptr;
+    return position ? position->name() : "";
 }
 }  // namespace
 
@@ -57,13 +58,18 @@ std::string CareerRunner::Describe(const Month& m) {
     const std::string cash = GameController::ExpenseText(m.cash);
     return fmt::format(
         "Y{} M{:<2} day {:>4}  cash {:>9}  mood {:>3}  fitness {:>3}  health {:>5}  position {} "
-        "(performance {:>3}, experience {:>3}%)  exposure {:>3}  {}",
+        "{} (performance {:>3}, experience {:>3}%)  tasks {:>4} ({:>3} done)  assessments {:>2} passed "
+        "{:>2} failed  exposure {:>3}  {}",
         m.year, m.month, m.day, cash.substr(0, cash.size() - 2), m.mood, m.fitness, m.health, m.workPosition,
-        m.workPerformance, m.workExperiencePercent, m.exposure, m.title);
+        m.positionName, m.workPerformance, m.workExperiencePercent, m.counts.tasksWorked,
+        m.counts.tasksCompleted, m.counts.assessmentsPassed, m.counts.assessmentsFailed, m.exposure, m.title);
 }
 
 CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& onMonth) {
     Result result;
+    const std::shared_ptr<CareerPolicy> policy =
+        options_.policy ? options_.policy : std::make_shared<RoutinePolicy>();
+    result.policy = policy->name();
     // Building the diagnostic lines of every turn is a tenth of a career; the
     // switch is process-wide, so it is put back for whoever runs next.
     struct DiagnosticsSwitch {
@@ -125,6 +131,10 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
         Controller::GameBattleHost::StartBattle(*game, battle, opponent, isPVP, isGuest, std::move(self));
     };
     game->noticeHelper.onShown = [&](const Data::Notice&, int) {};
+    // The task popup without a view: its rows' choice is the game's own, and
+    // the day cycle alone has no popup layouts to show it in.
+    auto taskPopup = std::make_unique<Helper::PopupTaskHelper>(*game, nullptr);
+    CareerCounts counts;
 
     auto player = std::make_shared<Data::Player>(Data::Player::FromCharacter(*character, 1));
     game->Init(player, false);
@@ -144,11 +154,15 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
                  p.workPerformance(),
                  p.workExperiencePercent(),
                  p.exposure(),
-                 p.title()};
+                 p.title(),
+                 PositionName(p.workPosition()),
+                 counts};
     };
     snapshot();
     int actionsAtCap = 0;
     bool fieldToday = false;
+    CareerTurn turn(*game, *taskPopup, counts, fieldToday);
+    int idleTurns = 0;  // turns after which the day still waited for its action
     for (;;) {
         const bool ready = runtime->FastForwardUntil(
             [&] {
@@ -181,7 +195,16 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
         }
         if (state == Waiting::Option) {
             auto& popup = game->incidentPopup();
-            popup.OnOptionSelected(popup.options.front(), 0);
+            const std::string id = popup.incident ? popup.incident->id() : "";
+            if (!popup.incident || popup.options.empty()) {
+                result.error = fmt::format("incident '{}' has no options: the popup cannot be left", id);
+                break;
+            }
+            if (id == "workAssessmentSuccess") ++counts.assessmentsPassed;
+            if (id == "workAssessmentFailure") ++counts.assessmentsFailed;
+            const size_t row = std::min(policy->ChooseOption(*popup.incident, popup.options.size()),
+                                        popup.options.size() - 1);
+            popup.OnOptionSelected(popup.options[row], static_cast<int>(row));
             continue;
         }
         if (state == Waiting::Result) {
@@ -202,38 +225,26 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
                 break;
             }
         }
-        switch (game->location) {
-            case GameController::Locations::Office:
-                OfficeDay(*game, p);
-                break;
-            case GameController::Locations::Home:
-                if (!fieldToday && p.day() % 2 == 0 && GameController::districts &&
-                    !GameController::districts->collection.empty()) {
-                    fieldToday = true;
-                    game->GoField();
-                } else {
-                    game->HomeRest();
-                }
-                break;
-            case GameController::Locations::Field:
-                if (!p.selectedDistrict)
-                    game->field().OnDistrictSelected(GameController::districts->collection.front());
-                game->field().OnExploreClick();
-                if (game->waiting() == Waiting::Action)
-                    game->HomeRest();  // exploring refused: the day still ends
-                break;
-            default:
-                game->HomeRest();
-                break;
+        policy->Act(turn);
+        // A refused action leaves the day open for another; a policy that
+        // never takes one would hold the career forever.
+        idleTurns = game->waiting() == Waiting::Action ? idleTurns + 1 : 0;
+        if (idleTurns > kIdleTurns) {
+            result.error = fmt::format("the policy '{}' took no action on day {} ({} turns)", policy->name(),
+                                       player->day(), idleTurns);
+            break;
         }
     }
     result.ending = game->reachedEnding;
     if (!result.ending.empty() && GameController::endings)
         if (const auto* ending = GameController::endings->GetById(result.ending))
             result.endingName = ending->name();
+    snapshot();
+    result.last = month;
     result.day = player->day();
     result.gameSeconds = runtime->Now();
     result.frames = runtime->Frame();
+    taskPopup.reset();
     game.reset();
     stage.reset();
     engine::Audio::SetCurrent(nullptr);

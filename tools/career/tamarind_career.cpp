@@ -1,9 +1,10 @@
 // tamarind-career: plays one career headless at machine speed and prints the
 // ending, the day and one line per in-game month.
 //
-//   tamarind-career --character 1 --seed 7 [--content DIR] [--days N] [--svg FILE]
+//   tamarind-career --character 1 --seed 7 [--policy NAME] [--content DIR] [--days N] [--svg FILE]
 // Exits 1 when the career stalled or anything was logged as an error.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,14 +13,16 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "tools/career/CareerPolicy.h"
 #include "tools/career/CareerRunner.h"
 
 namespace {
 
 using Month = Tamarind::Tools::CareerRunner::Month;
 
-// One line per series over the months: cash on its own scale (left), mood,
-// fitness and performance on 0...100 (right).
+// One line per series over the months: cash on its own scale (left); mood,
+// fitness, performance, work experience % and the work position (× 10) on
+// 0...100 (right).
 std::string Chart(const std::vector<Month>& months, const std::string& title) {
     constexpr double kW = 900, kH = 420, kLeft = 70, kRight = 60, kTop = 40, kBottom = 40;
     const double plotW = kW - kLeft - kRight, plotH = kH - kTop - kBottom;
@@ -53,11 +56,19 @@ std::string Chart(const std::vector<Month>& months, const std::string& title) {
         "#2980b9", [](const Month& m) { return double(m.fitness); }, 100);
     svg += line(
         "#8e44ad", [](const Month& m) { return double(m.workPerformance); }, 100);
-    const char* names[] = {"cash (left scale)", "mood", "fitness", "work performance"};
-    const char* colours[] = {"#2c7a2c", "#c0392b", "#2980b9", "#8e44ad"};
-    for (int i = 0; i < 4; ++i)
-        svg += fmt::format(R"(<text x="{}" y="{}" fill="{}">{}</text>)", kLeft + 10 + i * 190, kH - 12,
-                           colours[i], names[i]);
+    svg += line(
+        "#e67e22", [](const Month& m) { return double(m.workExperiencePercent); }, 100);
+    svg += line(
+        "#222222", [](const Month& m) { return 10.0 * m.workPosition; }, 100);
+    const char* names[] = {"cash (left)", "mood", "fitness", "performance", "experience %", "position × 10"};
+    const char* colours[] = {"#2c7a2c", "#c0392b", "#2980b9", "#8e44ad", "#e67e22", "#222222"};
+    for (int i = 0; i < 6; ++i) {
+        const double at = kLeft + i * 130;
+        svg += fmt::format(R"(<line x1="{}" y1="{}" x2="{}" y2="{}" stroke="{}" stroke-width="3"/>)", at,
+                           kH - 17, at + 16, kH - 17, colours[i]);
+        svg +=
+            fmt::format(R"(<text x="{}" y="{}" fill="{}">{}</text>)", at + 20, kH - 12, colours[i], names[i]);
+    }
     if (!months.empty())
         svg += fmt::format(R"(<text x="{}" y="{}" text-anchor="end">day {}</text>)", kW - kRight,
                            kTop + plotH + 16, months.back().day);
@@ -83,12 +94,22 @@ int main(int argc, char** argv) {
                 svg = argv[++i];
             } else if (arg == "--days" && hasValue) {
                 options.maxDays = std::stoi(argv[++i]);
+            } else if (arg == "--policy" && hasValue) {
+                options.policy = Tamarind::Tools::CareerPolicy::Make(argv[++i]);
+                if (!options.policy) {
+                    std::fprintf(
+                        stderr, "tamarind-career: no policy '%s' (policies: %s)\n", argv[i],
+                        fmt::format("{}", fmt::join(Tamarind::Tools::CareerPolicy::Names(), ", ")).c_str());
+                    return 2;
+                }
             } else {
-                std::fprintf(stderr,
-                             "usage: tamarind-career [--character N|ID] [--seed S] [--content DIR] [--days "
-                             "N] [--svg FILE]\n"
-                             "unknown or incomplete argument: %s\n",
-                             arg.c_str());
+                std::fprintf(
+                    stderr,
+                    "usage: tamarind-career [--character N|ID] [--seed S] [--policy %s] [--content "
+                    "DIR] [--days N] [--svg FILE]\n"
+                    "unknown or incomplete argument: %s\n",
+                    fmt::format("{}", fmt::join(Tamarind::Tools::CareerPolicy::Names(), "|")).c_str(),
+                    arg.c_str());
                 return 2;
             }
         } catch (const std::exception&) {
@@ -104,8 +125,9 @@ int main(int argc, char** argv) {
         if (!line.starts_with("Failed to load time from Server")) errors.push_back(line);
     });
     Tamarind::Tools::CareerRunner runner(options);
-    std::fprintf(stderr, "playing character %s with seed %llu ...\n", options.character.c_str(),
-                 static_cast<unsigned long long>(options.seed));
+    std::fprintf(stderr, "playing character %s with seed %llu, policy %s ...\n", options.character.c_str(),
+                 static_cast<unsigned long long>(options.seed),
+                 options.policy ? options.policy->name().c_str() : "routine");
     const auto result = runner.Run([](const auto& month) {
         std::printf("%s\n", Tamarind::Tools::CareerRunner::Describe(month).c_str());
         std::fflush(stdout);
@@ -122,11 +144,24 @@ int main(int argc, char** argv) {
                     result.daysPlayed, result.incidents, result.battles, result.battlesWon,
                     result.gameSeconds, result.stalled ? ", STALLED" : "")
             .c_str());
+    const Month& last = result.last;
+    std::printf(
+        "%s\n",
+        fmt::format("career ({} policy): position {} {}, title {}, work experience {}%, {} task steps "
+                    "worked ({} tasks done), {} assessments passed, {} failed",
+                    result.policy, last.workPosition, last.positionName, last.title,
+                    last.workExperiencePercent, last.counts.tasksWorked, last.counts.tasksCompleted,
+                    last.counts.assessmentsPassed, last.counts.assessmentsFailed)
+            .c_str());
     if (!svg.empty()) {
         std::ofstream out(svg);
-        out << Chart(result.months,
-                     fmt::format("character {}, seed {}: {} on day {}", options.character, options.seed,
-                                 result.ending.empty() ? "no ending" : result.ending, result.day));
+        // The months, and the day the career stopped on when it is not a month's end.
+        auto points = result.months;
+        if (points.empty() || points.back().day < result.last.day) points.push_back(result.last);
+        out << Chart(points, fmt::format("character {}, seed {}, {} policy: {} on day {}, position {}",
+                                         options.character, options.seed, result.policy,
+                                         result.ending.empty() ? "no ending" : result.ending, result.day,
+                                         result.last.workPosition));
         if (!out) {
             std::fprintf(stderr, "tamarind-career: cannot write %s\n", svg.c_str());
             return 1;
@@ -137,8 +172,10 @@ int main(int argc, char** argv) {
     // fail the run, so a check of the content can rely on the status.
     engine::Log::SetErrorListener(nullptr);
     if (!errors.empty()) {
-        std::fprintf(stderr, "tamarind-career: %zu error line(s) in the log; the first ones:\n", errors.size());
-        for (size_t i = 0; i < errors.size() && i < 10; ++i) std::fprintf(stderr, "  %s\n", errors[i].c_str());
+        std::fprintf(stderr, "tamarind-career: %zu error line(s) in the log; the first ones:\n",
+                     errors.size());
+        for (size_t i = 0; i < errors.size() && i < 10; ++i)
+            std::fprintf(stderr, "  %s\n", errors[i].c_str());
     }
     return result.stalled || !errors.empty() ? 1 : 0;
 }

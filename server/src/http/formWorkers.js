@@ -14,19 +14,20 @@ const FAILED_STARTS = 3;
 // upload's time on the request and the session. Given the SQLite file, one more thread stores
 // the saves: the readers hand it each good save's text and the main thread tells it to store
 // (store) or forget (drop) it by ticket. Given a PostgreSQL URL, each reader keeps the saves it
-// read and stores them itself, on `databaseConnections` connections of its own. Each body goes
+// read and stores them itself; the readers share `databaseConnections` connections (at least
+// one each), so more threads do not mean more connections to the database. Each body goes
 // to the reader with the fewest waiting; a thread that dies fails its waiting requests (500)
 // and is replaced. Threads that cannot start at all are given up, and the main thread reads
 // and stores uploads itself.
 class FormWorkers {
-  constructor(count, log, { sqliteFile = '', synchronous = 'full', databaseUrl = '', databaseConnections = 5 } = {}) {
+  constructor(count, log, { sqliteFile = '', synchronous = 'full', databaseUrl = '', databaseConnections = 10 } = {}) {
     this.log = log;
     this.nextId = 1;
     this.waiting = new Map();
     this.closing = false;
     this.failedStarts = 0;
     this.writerData = sqliteFile ? { sqliteFile, synchronous } : null;
-    this.readerData = databaseUrl && !sqliteFile ? { databaseUrl, databaseConnections } : {};
+    this.readerData = databaseUrl && !sqliteFile ? { databaseUrl, databaseConnections: Math.max(1, Math.ceil(databaseConnections / count)) } : {};
     this.writer = this.writerData ? this.spawn(WRITER, { workerData: this.writerData }) : null;
     this.threads = Array.from({ length: count }, () => this.spawnReader());
   }

@@ -50,6 +50,10 @@ function args() {
       process.exit(2);
     }
   }
+  if (opt.baseline && !fs.existsSync(path.join(opt.baseline, 'src', 'index.js'))) {
+    process.stderr.write(`--baseline ${opt.baseline}: no server there (src/index.js is missing)\n`);
+    process.exit(2);
+  }
   if (Boolean(opt['database-url']) !== Boolean(opt['redis-url'])) {
     process.stderr.write('--database-url and --redis-url go together (the several-process measurement)\n');
     process.exit(2);

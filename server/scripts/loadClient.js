@@ -3,7 +3,7 @@
 // of the clients (logins or PvP pairs), reports "ready", runs on "go" and reports latencies.
 // Bodies are encoded once, so the generator spends its time sending.
 const http = require('node:http');
-const { io } = require('socket.io-client');
+const WebSocket = require('ws');
 
 const now = () => Number(process.hrtime.bigint()) / 1e6;
 const agent = new http.Agent({ keepAlive: true, maxSockets: 1024 });
@@ -44,14 +44,22 @@ async function prepareUploads({ servers, first, count, saves }) {
     const head = `device_id=${device}&profile_id=${profile._id}&json=`;
     const tail = `&sessionToken=${profile.sessionToken}`;
     clients[k] = { url: `${base}players`, bodies: encoded.map((e) => Buffer.from(head + e + tail)) };
+    // Every slot is filled twice before the measurement, so each measured upload overwrites a
+    // save that has a previous copy: the steady state, the same for every server and count of processes.
+    for (let i = 0; i < 2 * saves.length; i++) await request(clients[k].url, 'POST', clients[k].bodies[i % saves.length]);
   }));
   return clients;
 }
 
-async function runUploads(clients, perClient) {
+// With a deadline every client (every pair below) keeps going until it passes, else it stops
+// after its count: a fixed time keeps every client busy to the end, so no slower few (a pair
+// across processes, a process that got less of the cores) are left running alone at the end.
+const more = (i, count, deadline) => (deadline ? now() < deadline : i < count);
+
+async function runUploads(clients, perClient, deadline) {
   const latencies = [];
   await Promise.all(clients.map(async (c) => {
-    for (let i = 0; i < perClient; i++) {
+    for (let i = 0; more(i, perClient, deadline); i++) {
       const started = now();
       await request(c.url, 'POST', c.bodies[i % c.bodies.length]);
       latencies.push(now() - started);
@@ -60,10 +68,88 @@ async function runUploads(clients, perClient) {
   return latencies;
 }
 
+// A Socket.IO client reduced to what the load test sends: Engine.IO 4 over WebSocket, the
+// default namespace, events and acknowledgements as text frames. The frames are the ones the
+// socket.io-client package sends, so the server does the same work, but a turn is written as
+// a ready string and a received one is not decoded: the generator stays light enough that the
+// server is what limits, with one process or several.
+class RawSocket {
+  constructor(ws) {
+    this.ws = ws;
+    this.id = '';
+    this.handlers = new Map();
+    this.acks = new Map();
+    this.nextAck = 0;
+    this.onTurn = null;
+    ws.on('message', (data) => this.frame(data.toString()));
+  }
+
+  frame(text) {
+    if (text === '2') {
+      this.ws.send('3');
+      return;
+    }
+    if (text.startsWith('42["receiveBattleTurn"') && this.onTurn) {
+      this.onTurn();
+      return;
+    }
+    const m = /^4([23])(\d*)(.*)$/s.exec(text);
+    if (!m) return;
+    const body = JSON.parse(m[3]);
+    if (m[1] === '3') {
+      const ack = this.acks.get(Number(m[2]));
+      this.acks.delete(Number(m[2]));
+      if (ack) ack(body[0]);
+      return;
+    }
+    const handler = this.handlers.get(body[0]);
+    if (handler) {
+      this.handlers.delete(body[0]);
+      handler(body[1]);
+    }
+  }
+
+  once(event, fn) {
+    this.handlers.set(event, fn);
+  }
+
+  emitWithAck(event, payload) {
+    const id = this.nextAck++;
+    return new Promise((resolve) => {
+      this.acks.set(id, resolve);
+      this.ws.send(`42${id}${JSON.stringify([event, payload])}`);
+    });
+  }
+
+  send(frame) {
+    this.ws.send(frame);
+  }
+
+  close() {
+    this.ws.close();
+  }
+}
+
 const connect = (url) => new Promise((resolve, reject) => {
-  const s = io(url, { transports: ['websocket'], reconnection: false, forceNew: true });
-  s.once('connect', () => resolve(s));
-  s.once('connect_error', reject);
+  const ws = new WebSocket(`${url.replace(/^http/, 'ws')}socket.io/?EIO=4&transport=websocket`, { perMessageDeflate: false });
+  ws.once('error', reject);
+  ws.once('message', (open) => {
+    if (!String(open).startsWith('0')) {
+      reject(new Error(`unexpected Engine.IO greeting ${String(open).slice(0, 40)}`));
+      return;
+    }
+    ws.once('message', (connected) => {
+      const m = /^40(.*)$/s.exec(String(connected));
+      if (!m) {
+        reject(new Error(`namespace refused: ${String(connected).slice(0, 80)}`));
+        return;
+      }
+      const s = new RawSocket(ws);
+      s.id = JSON.parse(m[1]).sid;
+      resolve(s);
+    });
+    ws.send('40');
+  });
 });
 
 // Pairs through the game server's matchmaking, or by hand on the bare relay. The job's
@@ -113,21 +199,25 @@ async function preparePairsAcross(servers, first, count) {
 }
 
 // Every pair plays its round trips at once: A sends a turn, B answers on receipt.
-async function runTurns(pairs, turns) {
+async function runTurns(pairs, turns, deadline) {
   const latencies = [];
+  const turn = (sid, i, side) => `42${JSON.stringify(['sendBattleTurn', { sid, battleTurnData: { turn: String(i), side, cellIndex: String(i % 9), hitrateRand: ['12', '5'], dodgeRand: ['40'] } }])}`;
   await Promise.all(pairs.map(([a, b]) => new Promise((resolve) => {
     let i = 0;
     let sentAt = 0;
-    b.on('receiveBattleTurn', ({ battleTurn }) => b.emit('sendBattleTurn', { sid: a.id, battleTurnData: { ...battleTurn, side: '1' } }));
+    // B answers every turn with one of its own; A's turns count up.
+    const answers = Array.from({ length: 9 }, (_, k) => turn(a.id, k, '1'));
+    let answered = 0;
+    b.onTurn = () => b.send(answers[answered++ % 9]);
     const send = () => {
       sentAt = now();
-      a.emit('sendBattleTurn', { sid: b.id, battleTurnData: { turn: String(i), side: '0', cellIndex: String(i % 9), hitrateRand: ['12', '5'], dodgeRand: ['40'] } });
+      a.send(turn(b.id, i, '0'));
     };
-    a.on('receiveBattleTurn', () => {
+    a.onTurn = () => {
       latencies.push(now() - sentAt);
-      if (++i < turns) send();
+      if (more(++i, turns, deadline)) send();
       else resolve();
-    });
+    };
     send();
   })));
   for (const [a, b] of pairs) {
@@ -147,7 +237,8 @@ process.on('message', async (msg) => {
     } else if (msg.type === 'go') {
       const { job, state } = prepared;
       const startCpu = process.cpuUsage();
-      const latencies = job.kind === 'uploads' ? await runUploads(state, job.perClient) : await runTurns(state.pairs, job.turns);
+      const deadline = job.seconds ? now() + job.seconds * 1000 : 0;
+      const latencies = job.kind === 'uploads' ? await runUploads(state, job.perClient, deadline) : await runTurns(state.pairs, job.turns, deadline);
       const cpu = process.cpuUsage(startCpu);
       process.send({ type: 'done', latencies, cpuMs: (cpu.user + cpu.system) / 1000 });
       prepared = null;

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 . scripts/throwaway-databases.sh
-# Commits are not flushed to disk: the measurement is of the server processes, not the disk.
-start_throwaway_databases "load test" synchronous_commit=off
+# Nothing is flushed to disk (neither commits nor the log's segments and checkpoints): the
+# measurement is of the server processes, not of a disk other work on the machine shares.
+start_throwaway_databases "load test" synchronous_commit=off fsync=off
 node scripts/loadtest.js --database-url "$DATABASE_URL" --redis-url "$REDIS_URL" "$@"

@@ -6,19 +6,21 @@
 // (--baseline DIR, its server folder) and, given PostgreSQL and Redis, one process against
 // two. Reports each server's CPU time per operation. Bounded in count and time.
 //
-//   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100]
+//   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
 //     [--workers 4] [--rounds 1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
 //     [--only uploads|turns] [--profile DIR]
+//     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { spawn, fork } = require('node:child_process');
+const { spawn } = require('node:child_process');
 
 const SERVER_ROOT = path.resolve(__dirname, '..');
+const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, workers: 4, rounds: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -34,12 +36,23 @@ function args() {
   opt.pairs = Math.min(opt.pairs, 1000);
   opt.uploads = Math.min(opt.uploads, 1000);
   opt.turns = Math.min(opt.turns, 2000);
+  opt.seconds = Math.min(opt.seconds, 120);
   opt.workers = Math.max(1, Math.min(opt.workers, 16));
   for (const name of ['database-url', 'redis-url']) {
     if (opt[name] && !LOOPBACK.test(opt[name])) {
       process.stderr.write(`--${name} must point at loopback; the load test sends traffic nowhere else\n`);
       process.exit(2);
     }
+  }
+  for (const name of ['server-cores', 'database-cores', 'client-cores']) {
+    if (opt[name] && !CORES.test(opt[name])) {
+      process.stderr.write(`--${name} takes core lists as taskset does (7-8,10)${name === 'server-cores' ? ', one per process, separated by /' : ''}\n`);
+      process.exit(2);
+    }
+  }
+  if (opt.baseline && !fs.existsSync(path.join(opt.baseline, 'src', 'index.js'))) {
+    process.stderr.write(`--baseline ${opt.baseline}: no server there (src/index.js is missing)\n`);
+    process.exit(2);
   }
   if (Boolean(opt['database-url']) !== Boolean(opt['redis-url'])) {
     process.stderr.write('--database-url and --redis-url go together (the several-process measurement)\n');
@@ -57,8 +70,11 @@ function saveText(slot, i) {
 
 const children = [];
 
-function spawnNode(script, scriptArgs, env = {}, nodeArgs = []) {
-  const child = spawn(process.execPath, [...nodeArgs, script, ...scriptArgs], { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, ...env } });
+// A command line that runs on the given cores only (taskset), or anywhere.
+const onCores = (cores, command, commandArgs) => (cores ? ['taskset', ['-c', cores, command, ...commandArgs]] : [command, commandArgs]);
+
+function spawnNode(script, scriptArgs, env = {}, nodeArgs = [], cores = '') {
+  const child = spawn(...onCores(cores, process.execPath, [...nodeArgs, script, ...scriptArgs]), { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, ...env } });
   children.push(child);
   return new Promise((resolve, reject) => {
     let out = '';
@@ -91,6 +107,90 @@ function cpuSeconds(pid, thread = false) {
   }
 }
 
+// CPU seconds used so far by the shared stores: the PostgreSQL server (its postmaster, the
+// children it has reaped and the live ones) and Redis. Set once they are known.
+let storeCpu = () => NaN;
+function processCpu(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+}
+function childrenOf(parent) {
+  const pids = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (Number(processCpu(entry)[1]) === parent) pids.push(Number(entry));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return pids;
+}
+function postgresCpu(postmaster) {
+  let seconds = 0;
+  const own = processCpu(postmaster);
+  seconds += Number(own[11]) + Number(own[12]) + Number(own[13]) + Number(own[14]);
+  for (const pid of childrenOf(postmaster)) {
+    try {
+      const f = processCpu(pid);
+      seconds += Number(f[11]) + Number(f[12]);
+    } catch {
+      // ended meanwhile: its time is in the postmaster's count of reaped children
+    }
+  }
+  return seconds / 100;
+}
+
+// The PostgreSQL and Redis servers' process ids (both on this machine, loopback), for their
+// CPU time and, given --database-cores, to pin them and what PostgreSQL starts later.
+async function storeProcesses(databaseUrl, redisUrl, cores) {
+  const pg = require('pg');
+  const client = new pg.Client({ connectionString: databaseUrl });
+  await client.connect();
+  let postmaster;
+  try {
+    const backend = (await client.query('SELECT pg_backend_pid() AS pid')).rows[0].pid;
+    postmaster = Number(processCpu(backend)[1]);
+  } finally {
+    await client.end();
+  }
+  const { createClient } = require('redis');
+  const redis = createClient({ url: redisUrl });
+  await redis.connect();
+  const info = await redis.info('server');
+  await redis.quit();
+  const redisPid = Number(/process_id:(\d+)/.exec(info)[1]);
+  if (cores) {
+    for (const pid of [postmaster, ...childrenOf(postmaster), redisPid]) {
+      await new Promise((resolve, reject) => {
+        const t = spawn('taskset', ['-a', '-p', '-c', cores, String(pid)], { stdio: 'ignore' });
+        t.once('exit', (code) => (code === 0 ? resolve() : reject(new Error(`taskset could not pin process ${pid}`))));
+      });
+    }
+  }
+  return () => postgresCpu(postmaster) + cpuSeconds(redisPid);
+}
+
+// Of each thread of a process, by thread id: [CPU seconds so far, seconds it waited, ready to
+// run, for a core] (/proc schedstat: the second is what other work on the same cores costs it).
+function threadCpu(pid) {
+  const out = new Map();
+  try {
+    for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+      try {
+        const f = processCpu(`${pid}/task/${tid}`);
+        const waited = Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[1]) / 1e9;
+        out.set(tid, [(Number(f[11]) + Number(f[12])) / 100, waited]);
+      } catch {
+        // ended meanwhile
+      }
+    }
+  } catch {
+    // not Linux, or the process ended
+  }
+  return out;
+}
+
 function percentiles(samples) {
   const s = Float64Array.from(samples).sort();
   const at = (p) => (s.length ? s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))] : NaN);
@@ -98,9 +198,9 @@ function percentiles(samples) {
 }
 
 class Workers {
-  constructor(count) {
+  constructor(count, cores = '') {
     this.procs = Array.from({ length: count }, () => {
-      const w = fork(path.join(__dirname, 'loadClient.js'), [], { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
+      const w = spawn(...onCores(cores, process.execPath, [path.join(__dirname, 'loadClient.js')]), { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
       children.push(w);
       return w;
     });
@@ -129,13 +229,25 @@ class Workers {
     for (let k = 0; k < n; k++) if (shares[k]) local += (await this.ask(this.procs[k], { type: 'prepare', job: jobs[k] }, 'ready')).local;
     const cpu0 = servers.map((s) => cpuSeconds(s.child.pid));
     const main0 = servers.map((s) => cpuSeconds(s.child.pid, true));
+    const store0 = storeCpu();
+    const threads0 = servers.map((s) => threadCpu(s.child.pid));
     const t0 = process.hrtime.bigint();
     const replies = await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'go' }, 'done') : { latencies: [], cpuMs: 0 })));
     const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
     const serverCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid) - cpu0[k], 0);
     const mainCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid, true) - main0[k], 0);
+    const storeUsed = storeCpu() - store0;
+    // Per process, its busiest threads' CPU and waiting seconds in the run, the main thread first.
+    const threads = servers.map((s, k) => {
+      const used = [...threadCpu(s.child.pid)].map(([tid, [t, w]]) => {
+        const [t0, w0] = threads0[k].get(tid) || [0, 0];
+        return [Number(tid), t - t0, w - w0];
+      });
+      const main = used.find(([tid]) => tid === s.child.pid) || [0, NaN, NaN];
+      return [main, ...used.filter(([tid]) => tid !== s.child.pid).sort((a, b) => b[1] - a[1])].map(([, t, w]) => [t, w]);
+    });
     const latencies = replies.flatMap((r) => r.latencies);
-    return { seconds, count: latencies.length, local, serverCpu, mainCpu, clientCpu: replies.reduce((s, r) => s + r.cpuMs, 0) / 1000, latency: percentiles(latencies) };
+    return { seconds, count: latencies.length, local, serverCpu, mainCpu, storeCpu: storeUsed, threads, clientCpu: replies.reduce((s, r) => s + r.cpuMs, 0) / 1000, latency: percentiles(latencies) };
   }
 
   close() {
@@ -162,8 +274,11 @@ async function freshDatabase(adminUrl, name) {
 const rows = [];
 function record(measured, server, r, unit) {
   rows.push({ measured, server, r, unit });
-  const line = `${measured} [${server}]: ${r.count} in ${r.seconds.toFixed(2)} s = ${(r.count / r.seconds).toFixed(0)} ${unit}, server CPU ${(r.serverCpu * 1000 / r.count).toFixed(3)} ms each (main thread ${(r.mainCpu * 1000 / r.count).toFixed(3)} ms)`;
-  process.stdout.write(`${line}\n`);
+  const line = `${measured} [${server}]: ${r.count} in ${r.seconds.toFixed(2)} s = ${(r.count / r.seconds).toFixed(0)} ${unit}, server CPU ${(r.serverCpu * 1000 / r.count).toFixed(3)} ms each (main thread ${(r.mainCpu * 1000 / r.count).toFixed(3)} ms)${Number.isFinite(r.storeCpu) ? `, PostgreSQL and Redis ${(r.storeCpu * 1000 / r.count).toFixed(3)} ms` : ''}`;
+  // Each process's main thread and its four busiest others, CPU/waiting for a core in ms per operation.
+  const perOp = (x) => ((x * 1000) / r.count).toFixed(3);
+  const threads = r.threads.map((t) => t.slice(0, 5).map(([cpu, wait]) => `${perOp(cpu)}/${perOp(wait)}`).join(' ')).join(' | ');
+  process.stdout.write(`${line}\n  threads (main first), CPU/waiting for a core, ms per op: ${threads}\n`);
 }
 
 // One row per measurement; over several rounds the median by throughput, with the range.
@@ -175,8 +290,8 @@ function table() {
     if (!groups.has(key)) groups.set(key, []);
     groups.get(key).push(row);
   }
-  let out = '| measured | server | count | throughput | server CPU per op | main thread per op | server CPU | client CPU | p50 ms | p90 ms | p99 ms | max ms |\n';
-  out += '|---|---|---|---|---|---|---|---|---|---|---|---|\n';
+  let out = '| measured | server | count | throughput | server CPU per op | main thread per op | PostgreSQL + Redis CPU per op | server CPU | client CPU | p50 ms | p90 ms | p99 ms | max ms |\n';
+  out += '|---|---|---|---|---|---|---|---|---|---|---|---|---|\n';
   for (const group of groups.values()) {
     const rate = (g) => g.r.count / g.r.seconds;
     const sorted = [...group].sort((a, b) => rate(a) - rate(b));
@@ -185,7 +300,7 @@ function table() {
     // The main thread's time per operation is taken over the rounds on its own (median, range).
     const mains = group.map((g) => (g.r.mainCpu * 1000) / g.r.count).sort((x, y) => x - y);
     const main = `${f(mains[Math.floor((mains.length - 1) / 2)], 3)} ms${mains.length > 1 ? ` (${f(mains[0], 3)}–${f(mains[mains.length - 1], 3)})` : ''}`;
-    out += `| ${measured} | ${server} | ${r.count} | ${(r.count / r.seconds).toFixed(0)} ${unit}${range} | ${f((r.serverCpu * 1000) / r.count, 3)} ms | ${main} | ${f((r.serverCpu / r.seconds) * 100, 0)} % | ${f((r.clientCpu / r.seconds) * 100, 0)} % | ${f(r.latency.p50)} | ${f(r.latency.p90)} | ${f(r.latency.p99)} | ${f(r.latency.max)} |\n`;
+    out += `| ${measured} | ${server} | ${r.count} | ${(r.count / r.seconds).toFixed(0)} ${unit}${range} | ${f((r.serverCpu * 1000) / r.count, 3)} ms | ${main} | ${Number.isFinite(r.storeCpu) ? `${f((r.storeCpu * 1000) / r.count, 3)} ms` : '-'} | ${f((r.serverCpu / r.seconds) * 100, 0)} % | ${f((r.clientCpu / r.seconds) * 100, 0)} % | ${f(r.latency.p50)} | ${f(r.latency.p90)} | ${f(r.latency.p99)} | ${f(r.latency.max)} |\n`;
   }
   return out;
 }
@@ -229,7 +344,8 @@ async function main() {
     for (const c of children) c.kill('SIGKILL');
     process.exit(1);
   }, opt.timeout * 1000);
-  const workers = new Workers(opt.workers);
+  const workers = new Workers(opt.workers, opt['client-cores']);
+  const serverCores = opt['server-cores'] ? opt['server-cores'].split('/') : [''];
   // Each measurement says when it starts and what it measured when it ends.
   const measure = async (measured, server, total, job, servers, unit) => {
     process.stdout.write(`${measured} [${server}]: preparing ${total} ${unit.startsWith('uploads') ? 'clients' : 'pairs'} and running\n`);
@@ -238,20 +354,25 @@ async function main() {
     return r;
   };
   const saves = Array.from({ length: 5 }, (_, slot) => saveText(slot, slot + 1));
-  const uploadJob = (servers) => (first, count) => ({ kind: 'uploads', servers: servers.map((s) => s.url), first, count, saves, perClient: opt.uploads });
-  const pairJob = (servers, matchmaking, across = false) => (first, count) => ({ kind: 'turns', servers: servers.map((s) => s.url), first, count, matchmaking, across, turns: opt.turns });
+  const uploadJob = (servers) => (first, count) => ({ kind: 'uploads', servers: servers.map((s) => s.url), first, count, saves, perClient: opt.uploads, seconds: opt.seconds });
+  const pairJob = (servers, matchmaking, across = false) => (first, count) => ({ kind: 'turns', servers: servers.map((s) => s.url), first, count, matchmaking, across, turns: opt.turns, seconds: opt.seconds });
   const variants = [['this', SERVER_ROOT]];
   if (opt.baseline) variants.unshift(['baseline', path.resolve(opt.baseline)]);
   let dirs = 0;
   // --profile DIR: each game server writes a V8 CPU profile there when it stops.
   const profiling = opt.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(opt.profile)] : [];
-  const startGame = (root, extraEnv = {}) => spawnNode(path.join(root, 'src', 'index.js'), ['--port', '0'], {
+  // The k-th process of a measurement runs on the k-th --server-cores set.
+  const startGame = (root, extraEnv = {}, k = 0) => spawnNode(path.join(root, 'src', 'index.js'), ['--port', '0'], {
     ...LOAD_ENV, TAMARIND_DATA_DIR: path.join(tmp, `data-${dirs++}`), ...extraEnv,
-  }, profiling);
+  }, profiling, serverCores[k % serverCores.length]);
   // --only uploads|turns: measure one kind alone.
   const wants = (kind) => !opt.only || opt.only === kind;
   try {
-    process.stdout.write(`save of ${Buffer.byteLength(saves[0])} bytes; ${opt.clients} clients x ${opt.uploads} uploads; ${opt.pairs} pairs x ${opt.turns} round trips; ${opt.workers} client processes\n`);
+    const each = opt.seconds ? [`uploads for ${opt.seconds} s`, `round trips for ${opt.seconds} s`] : [`x ${opt.uploads} uploads`, `x ${opt.turns} round trips`];
+    process.stdout.write(`save of ${Buffer.byteLength(saves[0])} bytes; ${opt.clients} clients ${each[0]}; ${opt.pairs} pairs ${each[1]}; ${opt.workers} client processes\n`);
+    const pins = [['server processes', serverCores.join(' / ')], ['PostgreSQL and Redis', opt['database-cores']], ['clients', opt['client-cores']]].filter(([, c]) => c);
+    if (pins.length) process.stdout.write(`cores: ${pins.map(([what, c]) => `${what} ${c}`).join('; ')}\n`);
+    const stores = opt['database-url'] ? await storeProcesses(opt['database-url'], opt['redis-url'], opt['database-cores']) : null;
     // One process, SQLite in a temporary folder; each round measures every version in turn.
     for (let round = 0; round < opt.rounds; round++) {
       for (const [name, root] of variants) {
@@ -261,17 +382,17 @@ async function main() {
         await game.stop();
       }
       if (wants('turns')) {
-        const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), []);
+        const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, [], serverCores[0]);
         await measure('PvP turn round trips, 1 process', 'bare socket.io relay', opt.pairs, pairJob([echo], false), [echo], 'round trips/s');
         await echo.stop();
       }
     }
 
     // One process against two, sharing PostgreSQL and Redis; each round measures every version in turn.
+    if (stores) storeCpu = stores;
     for (let round = 0; opt['database-url'] && round < opt.rounds; round++) {
       for (const [name, root] of variants) {
         const env = {
-          TAMARIND_DATABASE_URL: await freshDatabase(opt['database-url'], `tamarind_load_${name}`),
           TAMARIND_REDIS_URL: opt['redis-url'],
           TAMARIND_IDENTITY_SECRET: 'load-test-secret-'.padEnd(48, 'x'),
         };
@@ -283,8 +404,10 @@ async function main() {
         for (const [n, extra, across] of runs) {
           const servers = [];
           // The processes of one measurement share a queue and channels; no other measurement sees them.
-          const group = { ...env, ...extra, TAMARIND_REDIS_PREFIX: `load-${process.pid}-${round}-${name}-${n}${across ? '-x' : ''}` };
-          for (let k = 0; k < n; k++) servers.push(await startGame(root, group));
+          // Each measurement starts from an empty database of its own, so none inherits another's rows.
+          const database = await freshDatabase(opt['database-url'], `tamarind_load_${name}_${n}${across ? 'x' : ''}`);
+          const group = { ...env, ...extra, TAMARIND_DATABASE_URL: database, TAMARIND_REDIS_PREFIX: `load-${process.pid}-${round}-${name}-${n}${across ? '-x' : ''}` };
+          for (let k = 0; k < n; k++) servers.push(await startGame(root, group, k));
           const label = `${n} process${n > 1 ? 'es' : ''}`;
           if (wants('uploads') && !across) {
             const r = await measure(`save uploads, ${label}, PostgreSQL`, name, opt.clients, uploadJob(servers), servers, 'uploads/s');

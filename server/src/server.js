@@ -43,9 +43,11 @@ async function createServer(settings, { clock = systemClock, log = createLogger(
     }
     const sessions = new Sessions(store, clock, settings.sessionTtl);
 
-    // On SQLite the form workers also store the saves they read, on connections of their own.
+    // The form workers also store the saves they read, on connections of their own.
     const formWorkers = settings.uploadWorkers > 0
-      ? new FormWorkers(settings.uploadWorkers, log, store.dialect === 'sqlite' ? { sqliteFile: store.driver.file, synchronous: settings.sqliteSynchronous } : {})
+      ? new FormWorkers(settings.uploadWorkers, log, store.dialect === 'sqlite'
+        ? { sqliteFile: store.driver.file, synchronous: settings.sqliteSynchronous }
+        : { databaseUrl: settings.databaseUrl })
       : null;
     // Closed before the store, so their last commits are in before its final checkpoint.
     if (formWorkers) closers.unshift(() => formWorkers.close());

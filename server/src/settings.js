@@ -21,7 +21,7 @@ const SETTINGS = {
   sessionTtl: { def: 30 * 86400, kind: 'int', min: 60, help: 'seconds a session token stays valid' },
   maxBodyBytes: { def: 4 * 1024 * 1024, kind: 'int', min: 1024, help: 'largest accepted HTTP request body (form-encoded)' },
   maxSaveBytes: { def: 1024 * 1024, kind: 'int', min: 256, help: 'largest accepted save text (UTF-8 bytes)' },
-  uploadWorkers: { def: 2, kind: 'int', min: 0, max: 32, help: 'threads that decode and check save uploads beside the main one (0 = on the main thread)' },
+  uploadWorkers: { def: 2, kind: 'int', min: 0, max: 32, help: 'threads that decode and check save uploads beside the main one (0 = on the main thread); on PostgreSQL they also store them' },
   maxSavesPerProfile: { def: 1000, kind: 'int', min: 1, help: 'most saves (normal and endless counted apart) one profile may hold' },
   maxProfileSaveBytes: { def: 64 * 1024 * 1024, kind: 'int', min: 1024, help: 'most bytes the saves of one profile and their previous copies may take together' },
   httpRequestsPerMinute: { def: 600, kind: 'int', min: 1, help: 'HTTP requests one address may make a minute (per process); more get 429' },

@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const { once } = require('node:events');
 const path = require('node:path');
 const Database = require('better-sqlite3');
-const { storeKinds, startServer, spawnServer, tempDir, contentFixture, get, post, login } = require('./helpers');
+const { storeKinds, startServer, spawnServer, tempDir, contentFixture, freshDatabase, get, post, login } = require('./helpers');
 const { ManualClock } = require('../src/clock');
 
 const save = (fields) => JSON.stringify({ name: '陽光毒男', day: '12', ...fields });
@@ -174,10 +174,13 @@ describe('a SQLite write lock held by another connection', () => {
 });
 
 describe('an answered upload', () => {
-  for (const synchronous of ['normal', 'full']) {
-    it(`survives the server being killed (sqlite-synchronous ${synchronous})`, async () => {
+  // Each way a save is stored: SQLite's save writer in both sync modes, PostgreSQL from the reading threads.
+  const stores = [['sqlite-synchronous normal', ['--sqlite-synchronous', 'normal']], ['sqlite-synchronous full', ['--sqlite-synchronous', 'full']]];
+  if (storeKinds().includes('postgresql')) stores.push(['postgresql', null]);
+  for (const [store, storeArgs] of stores) {
+    it(`survives the server being killed (${store})`, async () => {
       const dataDir = tempDir();
-      const args = ['--port', '0', '--data-dir', dataDir, '--content-dir', contentFixture(), '--sqlite-synchronous', synchronous, '--log-level', 'error'];
+      const args = ['--port', '0', '--data-dir', dataDir, '--content-dir', contentFixture(), '--log-level', 'error', ...(storeArgs || ['--database-url', await freshDatabase()])];
       let srv = await spawnServer(args);
       const eve = await login(srv.url, 'eve', 'device-e');
       // Uploaded at once, so they are committed together.

@@ -183,9 +183,10 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   });
 
   // The body is decoded and the save checked on a form worker when there are any; what that
-  // found is told only after the fields and the session are checked, as on every route. On
-  // SQLite the save writer thread then holds a good save's text (ticket; the field is empty
-  // here), and checks the session and stores the save when told.
+  // found is told only after the fields and the session are checked, as on every route. A
+  // worker then holds a good save's text (ticket; the field is empty here): the save writer
+  // thread on SQLite, the reading thread on PostgreSQL. It checks the session and stores the
+  // save when told.
   const saveFormOptions = { maxFields: formLimits.maxFields, saveField: 'json', maxSaveBytes: settings.maxSaveBytes };
   const upload = async (req, res) => {
     checkHeaders(req);

@@ -13,17 +13,21 @@ const FAILED_STARTS = 3;
 // Threads that decode and check upload bodies (readSaveForm), so the main thread spends an
 // upload's time on the request and the session. Given the SQLite file, one more thread stores
 // the saves: the readers hand it each good save's text and the main thread tells it to store
-// (store) or forget (drop) it by ticket. Each body goes to the reader with the fewest
-// waiting; a thread that dies fails its waiting requests (500) and is replaced. Threads that
-// cannot start at all are given up, and the main thread reads and stores uploads itself.
+// (store) or forget (drop) it by ticket. Given a PostgreSQL URL, each reader keeps the saves it
+// read and stores them itself; the readers share `databaseConnections` connections (at least
+// one each), so more threads do not mean more connections to the database. Each body goes
+// to the reader with the fewest waiting; a thread that dies fails its waiting requests (500)
+// and is replaced. Threads that cannot start at all are given up, and the main thread reads
+// and stores uploads itself.
 class FormWorkers {
-  constructor(count, log, { sqliteFile = '', synchronous = 'full' } = {}) {
+  constructor(count, log, { sqliteFile = '', synchronous = 'full', databaseUrl = '', databaseConnections = 10 } = {}) {
     this.log = log;
     this.nextId = 1;
     this.waiting = new Map();
     this.closing = false;
     this.failedStarts = 0;
     this.writerData = sqliteFile ? { sqliteFile, synchronous } : null;
+    this.readerData = databaseUrl && !sqliteFile ? { databaseUrl, databaseConnections: Math.max(1, Math.ceil(databaseConnections / count)) } : {};
     this.writer = this.writerData ? this.spawn(WRITER, { workerData: this.writerData }) : null;
     this.threads = Array.from({ length: count }, () => this.spawnReader());
   }
@@ -46,12 +50,16 @@ class FormWorkers {
 
   spawnReader() {
     const writerPort = this.writerPort();
-    return this.spawn(READER, writerPort ? { workerData: { writerPort }, transferList: [writerPort] } : {});
+    return this.spawn(READER, writerPort ? { workerData: { writerPort }, transferList: [writerPort] } : { workerData: this.readerData });
+  }
+
+  alive(thread) {
+    return Boolean(thread) && (thread === this.writer || this.threads.includes(thread));
   }
 
   ask(thread, msg, transfer, id = this.nextId++) {
     return new Promise((resolve, reject) => {
-      if (!thread || (thread !== this.writer && !this.threads.includes(thread))) {
+      if (!this.alive(thread)) {
         reject(new Error('the upload thread for this request has stopped'));
         return;
       }
@@ -72,18 +80,19 @@ class FormWorkers {
     const own = body.byteOffset === 0 && body.byteLength === body.buffer.byteLength ? body : Uint8Array.prototype.slice.call(body);
     const id = this.nextId++;
     const result = await this.ask(thread, { type: 'read', body: own, options }, [own.buffer], id);
-    if (result.kept) result.ticket = { id, writer: this.writer };
+    // The save writer holds the text on SQLite, the reader itself on PostgreSQL.
+    if (result.kept) result.ticket = { id, holder: this.writer || thread };
     return result;
   }
 
-  // Stores a held save: Store.putSaveWithin on the writer's connection, save without its body;
-  // the writer also checks the session (Sessions.lookupKey) in the same transaction.
+  // Stores a held save (Store.putSaveWithin; save without its body) on the holder's own
+  // connection, which also checks the session (Sessions.lookupKey) in the same transaction.
   store(ticket, save, limits, session) {
-    return this.ask(ticket.writer === this.writer ? this.writer : null, { type: 'store', ticket: ticket.id, save, limits, session });
+    return this.ask(this.alive(ticket.holder) ? ticket.holder : null, { type: 'store', ticket: ticket.id, save, limits, session });
   }
 
   drop(ticket) {
-    if (ticket.writer === this.writer && this.writer) this.writer.worker.postMessage({ type: 'drop', ticket: ticket.id });
+    if (this.alive(ticket.holder)) ticket.holder.worker.postMessage({ type: 'drop', ticket: ticket.id });
   }
 
   answer(thread, { id, result, refused, failed }) {
@@ -139,7 +148,8 @@ class FormWorkers {
       await exited;
       clearTimeout(late);
     };
-    await Promise.all(this.threads.map((t) => stop(t, false)));
+    // Readers that store (PostgreSQL) finish what they were told first.
+    await Promise.all(this.threads.map((t) => stop(t, Boolean(this.readerData.databaseUrl))));
     if (this.writer) await stop(this.writer, true);
   }
 }

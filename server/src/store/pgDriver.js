@@ -7,6 +7,23 @@ function numbered(sql) {
   return sql.replace(/\?/g, () => `$${++n}`);
 }
 
+// Statements that read or write rows are prepared once per connection under a name of their
+// own: PostgreSQL then skips parsing and planning on every later run (about 0.4 ms of its CPU
+// per upload). Only the store's own fixed texts reach here (values are always parameters);
+// past PREPARED_MAX distinct texts the rest run unnamed rather than fill every connection.
+const PREPARED_MAX = 256;
+const PREPARABLE = /^\s*(SELECT|INSERT|UPDATE|DELETE|WITH)\b/i;
+const statements = new Map();
+function statement(sql, values) {
+  let s = statements.get(sql);
+  if (!s) {
+    const text = numbered(sql);
+    s = PREPARABLE.test(sql) && statements.size < PREPARED_MAX ? { name: `tamarind_${statements.size + 1}`, text } : { text };
+    if (statements.size < PREPARED_MAX) statements.set(sql, s);
+  }
+  return { ...s, values };
+}
+
 const INT8 = 20;
 const types = {
   getTypeParser(oid, format) {
@@ -24,7 +41,7 @@ class PgDriver {
   }
 
   static wrap(client) {
-    const q = async (sql, params = []) => (await client.query(numbered(sql), params));
+    const q = async (sql, params = []) => (await client.query(statement(sql, params)));
     return {
       dialect: 'pg',
       all: async (sql, params) => (await q(sql, params)).rows,
@@ -36,10 +53,10 @@ class PgDriver {
     };
   }
 
-  async all(sql, params = []) { return (await this.pool.query(numbered(sql), params)).rows; }
-  async get(sql, params = []) { return (await this.pool.query(numbered(sql), params)).rows[0]; }
+  async all(sql, params = []) { return (await this.pool.query(statement(sql, params))).rows; }
+  async get(sql, params = []) { return (await this.pool.query(statement(sql, params))).rows[0]; }
   async run(sql, params = []) {
-    const r = await this.pool.query(numbered(sql), params);
+    const r = await this.pool.query(statement(sql, params));
     return { changes: r.rowCount, rows: r.rows };
   }
 

@@ -1,8 +1,8 @@
 #include "engine/json/JsonNode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "engine/json/Document.h"
 
@@ -14,8 +14,65 @@ constexpr size_t kIndexThreshold = 16;
 const std::string kEmpty;
 }  // namespace
 
+// Open addressing over a power-of-two table: each slot holds a name's hash in
+// its high half and its first member's position + 1 in its low half (0: free).
+// A look-up hashes the name's length and outer bytes and compares a name only
+// when the hashes agree.
 struct JsonNode::Index {
-    std::unordered_map<std::string_view, uint32_t> at;  // first member of each name
+    std::vector<uint64_t> slots;
+    uint32_t mask = 0;
+
+    static uint32_t Hash(std::string_view name) {
+        uint64_t head = 0, tail = 0;
+        const size_t n = name.size();
+        if (n >= 8) {
+            std::memcpy(&head, name.data(), 8);
+            std::memcpy(&tail, name.data() + n - 8, 8);
+        } else if (n > 0) {
+            std::memcpy(&head, name.data(), n);
+        }
+        uint64_t h = (head ^ (tail << 7 | tail >> 57) ^ n) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<uint32_t>(h >> 32);
+    }
+
+    // The first member named `name`, or -1.
+    long Find(const Member* members, std::string_view name) const {
+        const uint32_t hash = Hash(name);
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots[i];
+            if (slot == 0) return -1;
+            if (static_cast<uint32_t>(slot >> 32) != hash) continue;
+            const uint32_t at = static_cast<uint32_t>(slot) - 1;
+            if (*members[at].key == name) return static_cast<long>(at);
+        }
+    }
+
+    // Records member `at` unless an earlier member has its name.
+    void Insert(const Member* members, uint32_t at) {
+        const std::string_view name = *members[at].key;
+        const uint32_t hash = Hash(name);
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots[i];
+            if (slot == 0) {
+                slots[i] = uint64_t{hash} << 32 | (at + 1);
+                return;
+            }
+            if (static_cast<uint32_t>(slot >> 32) == hash &&
+                *members[static_cast<uint32_t>(slot) - 1].key == name)
+                return;
+        }
+    }
+
+    // At most half full: room for `count` members.
+    void Build(const Member* members, uint32_t count) {
+        uint32_t size = 32;
+        while (size < count * 2) size *= 2;
+        slots.assign(size, 0);
+        mask = size - 1;
+        for (uint32_t i = 0; i < count; ++i) Insert(members, i);
+    }
 };
 
 struct JsonNode::Placement {
@@ -77,10 +134,9 @@ long JsonNode::PositionOf(std::string_view name) const {
         Index*& index = const_cast<JsonNode*>(this)->members_.index;
         if (!index) {
             index = new Index;
-            for (uint32_t i = 0; i < n; ++i) index->at.emplace(*members_.data[i].key, i);
+            index->Build(members_.data, n);
         }
-        auto it = index->at.find(name);
-        return it == index->at.end() ? -1 : static_cast<long>(it->second);
+        return index->Find(members_.data, name);
     }
     for (uint32_t i = 0; i < n; ++i)
         if (*members_.data[i].key == name) return static_cast<long>(i);
@@ -112,8 +168,13 @@ void JsonNode::Append(const std::string* key, JsonNode* node) {
         SetOwnsMembers();
     }
     m.data[m.size] = {key, node};
-    if (m.index) m.index->at.emplace(*key, m.size);
     ++m.size;
+    if (m.index) {
+        if (m.size * 2 > m.index->slots.size())
+            m.index->Build(m.data, m.size);
+        else
+            m.index->Insert(m.data, m.size - 1);
+    }
     Hold(node);
 }
 

@@ -74,6 +74,24 @@ TEST(JsonNode, LargeObjectsKeepOrderAndFindMembers) {
     EXPECT_EQ(root->KeyAt(0), "k1");
 }
 
+TEST(JsonNode, LargeObjectsTellApartNamesAlikeAtBothEnds) {
+    // Same length, same first and last eight bytes: only the middle differs.
+    auto root = JsonNode::MakeObject();
+    for (char c = 'a'; c <= 'z'; ++c)
+        root->Set(std::string("workPerf") + c + "ormanceExtra", JsonNode::MakeLeaf(std::string(1, c)));
+    root->Add(JsonNode::MakeLeaf("unnamed 1"));
+    root->Add(JsonNode::MakeLeaf("unnamed 2"));
+    for (char c = 'a'; c <= 'z'; ++c)
+        EXPECT_EQ(root->Get(std::string("workPerf") + c + "ormanceExtra")->Value(), std::string(1, c)) << c;
+    EXPECT_TRUE(root->Get("workPerf_ormanceExtra")->IsAbsent());
+    EXPECT_TRUE(root->Get("workPerf")->IsAbsent());
+    EXPECT_EQ(root->Get("")->Value(), "unnamed 1");  // the first of a repeated name
+    EXPECT_TRUE(root->Remove("workPerfmormanceExtra"));
+    EXPECT_EQ(root->FindMember("workPerfmormanceExtra"), nullptr);
+    EXPECT_EQ(root->Get("workPerfnormanceExtra")->Value(), "n");
+    EXPECT_EQ(root->KeyAt(12), "workPerfnormanceExtra");  // later members moved up
+}
+
 TEST(JsonParser, RejectsWithLineAndColumn) {
     struct Case {
         const char* input;

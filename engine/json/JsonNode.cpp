@@ -307,15 +307,39 @@ std::string JsonNode::KeyAt(size_t index) const {
     return *members_.data[index].key;
 }
 
+namespace {
+// The length of the run at the start of `text` that needs no escaping,
+// eight bytes at a time: a byte below 0x20, a quote or a backslash ends it.
+size_t PlainRun(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        const uint64_t quote = word ^ (kOnes * '"'), backslash = word ^ (kOnes * '\\');
+        const uint64_t hits =
+            ((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+        if (hits & kHighs) break;
+    }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+    }
+    return i;
+}
+}  // namespace
+
 void AppendQuoted(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
-    size_t run = 0;  // start of the characters not yet copied
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(text.data() + run, i - run);
-        run = i + 1;
+    while (true) {
+        const size_t run = PlainRun(text);
+        out.append(text.data(), run);
+        if (run == text.size()) break;
+        const auto c = static_cast<unsigned char>(text[run]);
+        text.remove_prefix(run + 1);
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -344,7 +368,6 @@ void AppendQuoted(std::string& out, std::string_view text) {
                 out.push_back(kHex[c & 0xF]);
         }
     }
-    out.append(text.data() + run, text.size() - run);
     out.push_back('"');
 }
 

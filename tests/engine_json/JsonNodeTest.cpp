@@ -19,6 +19,10 @@ TEST(JsonNode, SerialisesInTheSaveFormat) {
         {R"({"n":-0.50e3,"t":true,"z":null})", R"({"n":"-0.50e3", "t":"true", "z":"null"})"},
         {R"(["\"\\\/\b\f\n\r\t\u0001"])", R"([ "\"\\/\b\f\n\r\t\u0001" ])"},
         {R"({"名":"陽光\u6bd2男"})", R"({"名":"陽光毒男"})"},
+        // Escapes inside and at the edges of eight-byte runs, beside multi-byte text.
+        {R"(["abcdefgh\"ijklmno\\pqrstuvw\u001fxyz陽光毒男陽光毒男\n"])",
+         R"([ "abcdefgh\"ijklmno\\pqrstuvw\u001fxyz陽光毒男陽光毒男\n" ])"},
+        {R"(["陽光毒男陽光毒男陽光毒男\u007f~ !"])", "[ \"陽光毒男陽光毒男陽光毒男\x7f~ !\" ]"},
         {R"({"a":{"b":{"c":[]}}})", R"({"a":{"b":{"c":[  ]}}})"},
     };
     for (const auto& c : cases) {

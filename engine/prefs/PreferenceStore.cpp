@@ -81,7 +81,14 @@ struct PreferenceStore::Impl {
 
     // Opens and verifies the file; answers the error text on failure.
     std::optional<std::string> Open(const std::string& path) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // Every statement allocates: SQLite's memory statistics would take a global lock for each
+        // allocation, and nothing reads them. Set once, before SQLite starts (later it is refused).
+        static const bool noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        (void)noMemoryStatistics;
+        // A store is used from one thread at a time (its cache is not locked either), so the
+        // connection goes without its own lock.
+        int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             Close();

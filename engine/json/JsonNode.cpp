@@ -331,75 +331,124 @@ size_t PlainRun(std::string_view text) {
 }
 }  // namespace
 
-void AppendQuoted(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    while (true) {
-        const size_t run = PlainRun(text);
-        out.append(text.data(), run);
-        if (run == text.size()) break;
-        const auto c = static_cast<unsigned char>(text[run]);
-        text.remove_prefix(run + 1);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += "\\u00";
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 0xF]);
-        }
+// Writes straight into the string's buffer: a save is a few hundred short
+// texts, and appending each piece checks and grows the string every time.
+struct JsonNode::Writer {
+    std::string& out;
+    size_t at;
+    // A whole tree grows the string by half again each time, so few of its
+    // pieces need a resize; the caller cuts the string to `at` at the end.
+    bool ahead = false;
+
+    // Room for `n` more bytes at `at`.
+    [[gnu::always_inline]] char* Room(size_t n) {
+        if (out.size() - at < n) Grow(n);
+        return out.data() + at;
     }
-    out.push_back('"');
+    void Grow(size_t n) { out.resize(ahead ? std::max(at + n, at + at / 2 + 256) : at + n); }
+    // The separators, a byte or two each.
+    [[gnu::always_inline]] void Put(std::string_view text) {
+        char* d = Room(text.size());
+        for (const char c : text) *d++ = c;
+        at += text.size();
+    }
+    // Names and values are mostly a few bytes: a call to memcpy costs more than the copy.
+    [[gnu::always_inline]] static void Copy(char* d, const char* s, size_t n) {
+        if (n > 16) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+    }
+    void Quoted(std::string_view text) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        char* d = Room(text.size() + 2);
+        *d = '"';
+        ++at;
+        while (true) {
+            const size_t run = PlainRun(text);
+            Copy(out.data() + at, text.data(), run);
+            at += run;
+            if (run == text.size()) break;
+            const auto c = static_cast<unsigned char>(text[run]);
+            text.remove_prefix(run + 1);
+            // An escape takes up to six bytes where the text had one.
+            d = Room(text.size() + 7);
+            *d++ = '\\';
+            switch (c) {
+                case '"':
+                case '\\':
+                    *d++ = static_cast<char>(c);
+                    break;
+                case '\b':
+                    *d++ = 'b';
+                    break;
+                case '\f':
+                    *d++ = 'f';
+                    break;
+                case '\n':
+                    *d++ = 'n';
+                    break;
+                case '\r':
+                    *d++ = 'r';
+                    break;
+                case '\t':
+                    *d++ = 't';
+                    break;
+                default:
+                    *d++ = 'u';
+                    *d++ = '0';
+                    *d++ = '0';
+                    *d++ = kHex[c >> 4];
+                    *d++ = kHex[c & 0xF];
+            }
+            at = static_cast<size_t>(d - out.data());
+        }
+        out[at++] = '"';
+    }
+};
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    JsonNode::Writer writer{out, out.size()};
+    writer.Quoted(text);
+    out.resize(writer.at);
 }
 
-void JsonNode::AppendTo(std::string& out) const {
+void JsonNode::WriteTo(Writer& out) const {
     switch (kind()) {
         case Kind::Object: {
-            out.push_back('{');
+            out.Put("{");
             for (uint32_t i = 0; i < members_.size; ++i) {
-                if (i) out += ", ";
-                AppendQuoted(out, *members_.data[i].key);
-                out.push_back(':');
-                members_.data[i].node->AppendTo(out);
+                if (i) out.Put(", ");
+                out.Quoted(*members_.data[i].key);
+                out.Put(":");
+                members_.data[i].node->WriteTo(out);
             }
-            out.push_back('}');
+            out.Put("}");
             return;
         }
         case Kind::Array: {
-            out += "[ ";
+            out.Put("[ ");
             for (uint32_t i = 0; i < members_.size; ++i) {
-                if (i) out += ", ";
-                members_.data[i].node->AppendTo(out);
+                if (i) out.Put(", ");
+                members_.data[i].node->WriteTo(out);
             }
-            out += " ]";
+            out.Put(" ]");
             return;
         }
         case Kind::Leaf:
-            AppendQuoted(out, text_);
+            out.Quoted(text_);
             return;
         case Kind::Absent:
-            out += "\"\"";
+            out.Put("\"\"");
             return;
     }
+}
+
+void JsonNode::AppendTo(std::string& out) const {
+    Writer writer{out, out.size(), true};
+    WriteTo(writer);
+    out.resize(writer.at);
 }
 
 std::string JsonNode::ToString() const {

@@ -97,6 +97,7 @@ public:
 private:
     friend class Document;
     friend class DocumentBuilder;
+    friend void AppendQuoted(std::string& out, std::string_view text);
 
     struct Member {
         const std::string* key;  // interned in the container's document; never null
@@ -104,6 +105,7 @@ private:
     };
     struct Index;
     struct Placement;  // where a placeholder would go
+    struct Writer;     // the serialiser's output
 
     JsonNode(Document* doc, Kind kind);
 
@@ -118,6 +120,7 @@ private:
     void Drop(JsonNode* node);
     void DropIndex();
     JsonNode* CopyInto(Document& doc) const;
+    void WriteTo(Writer& out) const;
 
     // The document's address with the kind and the ownership of the member
     // array in its low bits: a parsed document holds hundreds of thousands of nodes.

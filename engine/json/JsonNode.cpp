@@ -191,6 +191,19 @@ const JsonNode* JsonNode::FindMember(std::string_view name) const {
     return at < 0 ? nullptr : members_.data[at].node;
 }
 
+const JsonNode* JsonNode::FindMember(std::string_view name, MemberHint& hint) const {
+    if (kind() != Kind::Object) return nullptr;
+    // A name other than "" is held by one member at most (Set replaces), so
+    // the member at the noted position that has the name is the one.
+    if (hint.object == this && hint.position < members_.size && !name.empty() &&
+        *members_.data[hint.position].key == name)
+        return members_.data[hint.position].node;
+    const long at = PositionOf(name);
+    if (at < 0) return nullptr;
+    hint = {this, static_cast<uint32_t>(at)};
+    return members_.data[at].node;
+}
+
 const JsonNode* JsonNode::FindChild(long long index) const {
     if (kind() != Kind::Object && kind() != Kind::Array) return nullptr;
     if (index < 0 || static_cast<unsigned long long>(index) >= members_.size) return nullptr;

@@ -71,6 +71,16 @@ public:
     const JsonNode* FindMember(std::string_view name) const;
     const JsonNode* FindChild(long long index) const;
 
+    // A reader's note of where it last found a member by name, so a record
+    // read again and again by the same names skips the search. The note is
+    // checked against the member's name on every use: any object and any
+    // name may be passed with any note, a stale one only costs the search.
+    struct MemberHint {
+        const JsonNode* object = nullptr;
+        uint32_t position = 0;
+    };
+    const JsonNode* FindMember(std::string_view name, MemberHint& hint) const;
+
     // Stores under a member name: objects replace or add the member, arrays
     // append, placeholders become an object in their parent first. A leaf
     // ignores the write.

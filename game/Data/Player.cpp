@@ -111,13 +111,21 @@ bool ParsePlainDigits(std::string_view text, int& out) {
     out = negative ? -value : value;
     return true;
 }
+
+// Attribute names are mostly literals: a note per name's address of where
+// its member was last found (checked on use, so any text may share a note).
+JsonNode::MemberHint& HintFor(std::string_view key) {
+    thread_local JsonNode::MemberHint hints[256];
+    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.data()));
+    return hints[(address * 0x9E3779B97F4A7C15ull) >> 56];
+}
 }  // namespace
 
 // Every attribute read comes here: the member lookup alone, no path walk.
 int Player::ReadInt(std::string_view key) const {
     int value = 0;
     if (jsonNode) {
-        const JsonNode* member = jsonNode->FindMember(key);
+        const JsonNode* member = jsonNode->FindMember(key, HintFor(key));
         if (member && member->IsLeaf() &&
             (ParsePlainDigits(member->Value(), value) || ParseIntText(member->Value(), value)))
             return value;
@@ -132,7 +140,7 @@ void Player::WriteInt(const char* key, int value) {
     if (jsonNode) {
         char text[16];
         const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-        if (const JsonNode* member = jsonNode->FindMember(key);
+        if (const JsonNode* member = jsonNode->FindMember(key, HintFor(key));
             member && member->IsLeaf() && member->Value() == std::string_view(text, end - text)) {
             RefreshLabel(key);
             return;

@@ -96,6 +96,31 @@ TEST(JsonNode, LargeObjectsTellApartNamesAlikeAtBothEnds) {
     EXPECT_EQ(root->KeyAt(12), "workPerfnormanceExtra");  // later members moved up
 }
 
+// A note of where a member was found answers the same as a fresh search
+// whatever happened to the object, and whichever object or name it is used with.
+TEST(JsonNode, MemberHintsNeverAnswerAnotherMember) {
+    auto a = Parse(R"({"x":"1","y":"2","z":"3"})");
+    auto b = Parse(R"({"z":"b3","y":"b2"})");
+    ASSERT_TRUE(a && b);
+    JsonNode::MemberHint hint;
+    EXPECT_EQ(a->FindMember("z", hint)->Value(), "3");
+    EXPECT_EQ(b->FindMember("z", hint)->Value(), "b3");  // another object
+    EXPECT_EQ(b->FindMember("y", hint)->Value(), "b2");  // another name
+    EXPECT_EQ(a->FindMember("z", hint)->Value(), "3");
+    EXPECT_TRUE(a->Remove("x"));  // the member moves up
+    EXPECT_EQ(a->FindMember("z", hint)->Value(), "3");
+    EXPECT_TRUE(a->Remove("z"));
+    EXPECT_EQ(a->FindMember("z", hint), nullptr);
+    a->Set("z", JsonNode::MakeLeaf("again"));
+    EXPECT_EQ(a->FindMember("z", hint)->Value(), "again");
+    // Unnamed members: always the first.
+    a->Add(JsonNode::MakeLeaf("first"));
+    a->Add(JsonNode::MakeLeaf("second"));
+    EXPECT_EQ(a->FindMember("", hint)->Value(), "first");
+    a->Remove("y");
+    EXPECT_EQ(a->FindMember("", hint)->Value(), "first");
+}
+
 TEST(JsonParser, RejectsWithLineAndColumn) {
     struct Case {
         const char* input;

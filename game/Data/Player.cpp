@@ -136,17 +136,22 @@ int Player::ReadInt(std::string_view key) const {
 
 // Most writes of a day store the value the key holds (counters at 0, bounds
 // reached): those skip making a new leaf.
+// A name without dots is a member of the record itself: stored there directly,
+// as the path write would, without cutting the name into steps.
 void Player::WriteInt(const char* key, int value) {
-    if (jsonNode) {
-        char text[16];
-        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-        if (const JsonNode* member = jsonNode->FindMember(key, HintFor(key));
-            member && member->IsLeaf() && member->Value() == std::string_view(text, end - text)) {
-            RefreshLabel(key);
-            return;
-        }
+    if (!jsonNode) return Set(key, value);
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    const std::string_view stored(text, static_cast<size_t>(end - text));
+    if (const JsonNode* member = jsonNode->FindMember(key, HintFor(key));
+        member && member->IsLeaf() && member->Value() == stored) {
+        RefreshLabel(key);
+        return;
     }
-    Set(key, value);
+    const std::string name(key);
+    if (name.empty() || name.find('.') != std::string::npos) return Set(name, value);
+    jsonNode->Set(name, JsonNode::MakeLeaf(std::string(stored)));
+    RefreshLabel(name);
 }
 
 // ---- the notice rule ----

@@ -63,3 +63,24 @@ void BM_Styles(benchmark::State& state) {
 BENCHMARK(BM_Styles);
 
 }  // namespace
+
+// Serialising a day's save: the small content's character with a year of
+// counters, incidents and a few of its texts escaped.
+void BM_SaveText(benchmark::State& state) {
+    std::string record = R"({"id": "c01", "name": "陳大文", "description": "新入職的文員。\n\"見習\"")";
+    for (int i = 0; i < 120; ++i)
+        record += ", \"attribute" + std::to_string(i) + "\": \"" + std::to_string(i * 37) + "\"";
+    record += R"(, "incidents": {)";
+    for (int i = 0; i < 20; ++i)
+        record += (i ? ", " : "") + ("\"i" + std::to_string(i) + "\": {\"count\": \"2\", \"closed\": \"1\"}");
+    record += "}}";
+    const auto node = engine::json::Parse(record);
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        node->AppendTo(text);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_SaveText);

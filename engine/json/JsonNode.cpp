@@ -1,8 +1,8 @@
 #include "engine/json/JsonNode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "engine/json/Document.h"
 
@@ -14,8 +14,65 @@ constexpr size_t kIndexThreshold = 16;
 const std::string kEmpty;
 }  // namespace
 
+// Open addressing over a power-of-two table: each slot holds a name's hash in
+// its high half and its first member's position + 1 in its low half (0: free).
+// A look-up hashes the name's length and outer bytes and compares a name only
+// when the hashes agree.
 struct JsonNode::Index {
-    std::unordered_map<std::string_view, uint32_t> at;  // first member of each name
+    std::vector<uint64_t> slots;
+    uint32_t mask = 0;
+
+    static uint32_t Hash(std::string_view name) {
+        uint64_t head = 0, tail = 0;
+        const size_t n = name.size();
+        if (n >= 8) {
+            std::memcpy(&head, name.data(), 8);
+            std::memcpy(&tail, name.data() + n - 8, 8);
+        } else if (n > 0) {
+            std::memcpy(&head, name.data(), n);
+        }
+        uint64_t h = (head ^ (tail << 7 | tail >> 57) ^ n) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<uint32_t>(h >> 32);
+    }
+
+    // The first member named `name`, or -1.
+    long Find(const Member* members, std::string_view name) const {
+        const uint32_t hash = Hash(name);
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots[i];
+            if (slot == 0) return -1;
+            if (static_cast<uint32_t>(slot >> 32) != hash) continue;
+            const uint32_t at = static_cast<uint32_t>(slot) - 1;
+            if (*members[at].key == name) return static_cast<long>(at);
+        }
+    }
+
+    // Records member `at` unless an earlier member has its name.
+    void Insert(const Member* members, uint32_t at) {
+        const std::string_view name = *members[at].key;
+        const uint32_t hash = Hash(name);
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots[i];
+            if (slot == 0) {
+                slots[i] = uint64_t{hash} << 32 | (at + 1);
+                return;
+            }
+            if (static_cast<uint32_t>(slot >> 32) == hash &&
+                *members[static_cast<uint32_t>(slot) - 1].key == name)
+                return;
+        }
+    }
+
+    // At most half full: room for `count` members.
+    void Build(const Member* members, uint32_t count) {
+        uint32_t size = 32;
+        while (size < count * 2) size *= 2;
+        slots.assign(size, 0);
+        mask = size - 1;
+        for (uint32_t i = 0; i < count; ++i) Insert(members, i);
+    }
 };
 
 struct JsonNode::Placement {
@@ -77,10 +134,9 @@ long JsonNode::PositionOf(std::string_view name) const {
         Index*& index = const_cast<JsonNode*>(this)->members_.index;
         if (!index) {
             index = new Index;
-            for (uint32_t i = 0; i < n; ++i) index->at.emplace(*members_.data[i].key, i);
+            index->Build(members_.data, n);
         }
-        auto it = index->at.find(name);
-        return it == index->at.end() ? -1 : static_cast<long>(it->second);
+        return index->Find(members_.data, name);
     }
     for (uint32_t i = 0; i < n; ++i)
         if (*members_.data[i].key == name) return static_cast<long>(i);
@@ -112,8 +168,13 @@ void JsonNode::Append(const std::string* key, JsonNode* node) {
         SetOwnsMembers();
     }
     m.data[m.size] = {key, node};
-    if (m.index) m.index->at.emplace(*key, m.size);
     ++m.size;
+    if (m.index) {
+        if (m.size * 2 > m.index->slots.size())
+            m.index->Build(m.data, m.size);
+        else
+            m.index->Insert(m.data, m.size - 1);
+    }
     Hold(node);
 }
 
@@ -128,6 +189,19 @@ const JsonNode* JsonNode::FindMember(std::string_view name) const {
     if (kind() != Kind::Object) return nullptr;
     const long at = PositionOf(name);
     return at < 0 ? nullptr : members_.data[at].node;
+}
+
+const JsonNode* JsonNode::FindMember(std::string_view name, MemberHint& hint) const {
+    if (kind() != Kind::Object) return nullptr;
+    // A name other than "" is held by one member at most (Set replaces), so
+    // the member at the noted position that has the name is the one.
+    if (hint.object == this && hint.position < members_.size && !name.empty() &&
+        *members_.data[hint.position].key == name)
+        return members_.data[hint.position].node;
+    const long at = PositionOf(name);
+    if (at < 0) return nullptr;
+    hint = {this, static_cast<uint32_t>(at)};
+    return members_.data[at].node;
 }
 
 const JsonNode* JsonNode::FindChild(long long index) const {
@@ -246,76 +320,148 @@ std::string JsonNode::KeyAt(size_t index) const {
     return *members_.data[index].key;
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out.push_back('"');
-    size_t run = 0;  // start of the characters not yet copied
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(text.data() + run, i - run);
-        run = i + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += "\\u00";
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 0xF]);
-        }
+namespace {
+// The length of the run at the start of `text` that needs no escaping,
+// eight bytes at a time: a byte below 0x20, a quote or a backslash ends it.
+size_t PlainRun(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        const uint64_t quote = word ^ (kOnes * '"'), backslash = word ^ (kOnes * '\\');
+        const uint64_t hits =
+            ((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+        if (hits & kHighs) break;
     }
-    out.append(text.data() + run, text.size() - run);
-    out.push_back('"');
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+    }
+    return i;
+}
+}  // namespace
+
+// Writes straight into the string's buffer: a save is a few hundred short
+// texts, and appending each piece checks and grows the string every time.
+struct JsonNode::Writer {
+    std::string& out;
+    size_t at;
+    // A whole tree grows the string by half again each time, so few of its
+    // pieces need a resize; the caller cuts the string to `at` at the end.
+    bool ahead = false;
+
+    // Room for `n` more bytes at `at`.
+    [[gnu::always_inline]] char* Room(size_t n) {
+        if (out.size() - at < n) Grow(n);
+        return out.data() + at;
+    }
+    void Grow(size_t n) { out.resize(ahead ? std::max(at + n, at + at / 2 + 256) : at + n); }
+    // The separators, a byte or two each.
+    [[gnu::always_inline]] void Put(std::string_view text) {
+        char* d = Room(text.size());
+        for (const char c : text) *d++ = c;
+        at += text.size();
+    }
+    // Names and values are mostly a few bytes: a call to memcpy costs more than the copy.
+    [[gnu::always_inline]] static void Copy(char* d, const char* s, size_t n) {
+        if (n > 16) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+    }
+    void Quoted(std::string_view text) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        char* d = Room(text.size() + 2);
+        *d = '"';
+        ++at;
+        while (true) {
+            const size_t run = PlainRun(text);
+            Copy(out.data() + at, text.data(), run);
+            at += run;
+            if (run == text.size()) break;
+            const auto c = static_cast<unsigned char>(text[run]);
+            text.remove_prefix(run + 1);
+            // An escape takes up to six bytes where the text had one.
+            d = Room(text.size() + 7);
+            *d++ = '\\';
+            switch (c) {
+                case '"':
+                case '\\':
+                    *d++ = static_cast<char>(c);
+                    break;
+                case '\b':
+                    *d++ = 'b';
+                    break;
+                case '\f':
+                    *d++ = 'f';
+                    break;
+                case '\n':
+                    *d++ = 'n';
+                    break;
+                case '\r':
+                    *d++ = 'r';
+                    break;
+                case '\t':
+                    *d++ = 't';
+                    break;
+                default:
+                    *d++ = 'u';
+                    *d++ = '0';
+                    *d++ = '0';
+                    *d++ = kHex[c >> 4];
+                    *d++ = kHex[c & 0xF];
+            }
+            at = static_cast<size_t>(d - out.data());
+        }
+        out[at++] = '"';
+    }
+};
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    JsonNode::Writer writer{out, out.size()};
+    writer.Quoted(text);
+    out.resize(writer.at);
 }
 
-void JsonNode::AppendTo(std::string& out) const {
+void JsonNode::WriteTo(Writer& out) const {
     switch (kind()) {
         case Kind::Object: {
-            out.push_back('{');
+            out.Put("{");
             for (uint32_t i = 0; i < members_.size; ++i) {
-                if (i) out += ", ";
-                AppendQuoted(out, *members_.data[i].key);
-                out.push_back(':');
-                members_.data[i].node->AppendTo(out);
+                if (i) out.Put(", ");
+                out.Quoted(*members_.data[i].key);
+                out.Put(":");
+                members_.data[i].node->WriteTo(out);
             }
-            out.push_back('}');
+            out.Put("}");
             return;
         }
         case Kind::Array: {
-            out += "[ ";
+            out.Put("[ ");
             for (uint32_t i = 0; i < members_.size; ++i) {
-                if (i) out += ", ";
-                members_.data[i].node->AppendTo(out);
+                if (i) out.Put(", ");
+                members_.data[i].node->WriteTo(out);
             }
-            out += " ]";
+            out.Put(" ]");
             return;
         }
         case Kind::Leaf:
-            AppendQuoted(out, text_);
+            out.Quoted(text_);
             return;
         case Kind::Absent:
-            out += "\"\"";
+            out.Put("\"\"");
             return;
     }
+}
+
+void JsonNode::AppendTo(std::string& out) const {
+    Writer writer{out, out.size(), true};
+    WriteTo(writer);
+    out.resize(writer.at);
 }
 
 std::string JsonNode::ToString() const {

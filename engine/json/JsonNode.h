@@ -71,6 +71,16 @@ public:
     const JsonNode* FindMember(std::string_view name) const;
     const JsonNode* FindChild(long long index) const;
 
+    // A reader's note of where it last found a member by name, so a record
+    // read again and again by the same names skips the search. The note is
+    // checked against the member's name on every use: any object and any
+    // name may be passed with any note, a stale one only costs the search.
+    struct MemberHint {
+        const JsonNode* object = nullptr;
+        uint32_t position = 0;
+    };
+    const JsonNode* FindMember(std::string_view name, MemberHint& hint) const;
+
     // Stores under a member name: objects replace or add the member, arrays
     // append, placeholders become an object in their parent first. A leaf
     // ignores the write.
@@ -97,6 +107,7 @@ public:
 private:
     friend class Document;
     friend class DocumentBuilder;
+    friend void AppendQuoted(std::string& out, std::string_view text);
 
     struct Member {
         const std::string* key;  // interned in the container's document; never null
@@ -104,6 +115,7 @@ private:
     };
     struct Index;
     struct Placement;  // where a placeholder would go
+    struct Writer;     // the serialiser's output
 
     JsonNode(Document* doc, Kind kind);
 
@@ -118,6 +130,7 @@ private:
     void Drop(JsonNode* node);
     void DropIndex();
     JsonNode* CopyInto(Document& doc) const;
+    void WriteTo(Writer& out) const;
 
     // The document's address with the kind and the ownership of the member
     // array in its low bits: a parsed document holds hundreds of thousands of nodes.

@@ -32,7 +32,8 @@ struct PreferenceStore::Impl {
 
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
-    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* has = nullptr;
     sqlite3_stmt* version = nullptr;
@@ -58,8 +59,9 @@ struct PreferenceStore::Impl {
     ~Impl() { Close(); }
 
     void Close() {
-        for (auto* s : {get, put, del, has, version, begin, commit, savepoint, release}) sqlite3_finalize(s);
-        get = put = del = has = version = begin = commit = savepoint = release = nullptr;
+        for (auto* s : {get, update, insert, del, has, version, begin, commit, savepoint, release})
+            sqlite3_finalize(s);
+        get = update = insert = del = has = version = begin = commit = savepoint = release = nullptr;
         if (db) {
             if (inTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(db);
@@ -79,7 +81,14 @@ struct PreferenceStore::Impl {
 
     // Opens and verifies the file; answers the error text on failure.
     std::optional<std::string> Open(const std::string& path) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // Every statement allocates: SQLite's memory statistics would take a global lock for each
+        // allocation, and nothing reads them. Set once, before SQLite starts (later it is refused).
+        static const bool noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        (void)noMemoryStatistics;
+        // A store is used from one thread at a time (its cache is not locked either), so the
+        // connection goes without its own lock.
+        int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             Close();
@@ -107,11 +116,11 @@ struct PreferenceStore::Impl {
         ok = ok &&
              sqlite3_prepare_v2(db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &get, nullptr) ==
                  SQLITE_OK &&
-             sqlite3_prepare_v2(db,
-                                // An update in place: a replace would delete the row and insert it again.
-                                "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) ON CONFLICT (key) "
-                                "DO UPDATE SET type = excluded.type, value = excluded.value",
-                                -1, &put, nullptr) == SQLITE_OK &&
+             // A key that exists is updated in place: an upsert would first draw a new row id.
+             sqlite3_prepare_v2(db, "UPDATE prefs SET type = ?2, value = ?3 WHERE key = ?1", -1, &update,
+                                nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert,
+                                nullptr) == SQLITE_OK &&
              sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK &&
              sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &has, nullptr) == SQLITE_OK &&
              sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
@@ -243,29 +252,52 @@ struct PreferenceStore::Impl {
         return found;
     }
 
+    // Runs a write statement of (key, type, value); the value is bound without a copy.
+    bool Store(sqlite3_stmt* statement, const std::string& key, int type, const std::string& value) {
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(statement, 2, type);
+        sqlite3_bind_blob(statement, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+        if (!ok) Log::Error("Preferences: cannot store {}: {}", key, sqlite3_errmsg(db));
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return ok;
+    }
+
     // Answers false when the store could not take the value.
     bool Write(const std::string& key, int type, const std::string& value) {
         if (!db) return false;
         Revalidate();
+        auto it = cache.find(key);
         // A value the key already holds is not written again.
-        if (auto it = cache.find(key);
-            it != cache.end() && it->second && it->second->type == type && it->second->text == value)
+        if (it != cache.end() && it->second && it->second->type == type && it->second->text == value)
             return true;
         Begin();
-        sqlite3_reset(put);
-        sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(put, 2, type);
-        sqlite3_bind_blob(put, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        const bool ok = sqlite3_step(put) == SQLITE_DONE;
-        if (!ok) Log::Error("Preferences: cannot store {}: {}", key, sqlite3_errmsg(db));
-        sqlite3_reset(put);
+        // A key known to be absent goes straight to the insert.
+        const bool absent = it != cache.end() && !it->second;
+        bool ok;
+        if (absent) {
+            ok = Store(insert, key, type, value);
+        } else {
+            ok = Store(update, key, type, value);
+            if (ok && sqlite3_changes(db) == 0) ok = Store(insert, key, type, value);
+        }
         if (!ok) {
             writeFailed = true;
             cache.erase(key);
             return false;
         }
+        const bool checked = holdsWriteLock;
         Wrote();
-        Remember(key, Value{type, value});
+        if (!checked) it = cache.find(key);  // the first write's check may have cleared the cache
+        if (value.size() > kMaxCachedSize) {
+            cache.erase(key);
+        } else if (it != cache.end() && it->second) {
+            it->second->type = type;
+            it->second->text.assign(value);  // the cached string keeps its room
+        } else {
+            cache.insert_or_assign(key, Value{type, value});
+        }
         return true;
     }
 

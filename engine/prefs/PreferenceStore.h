@@ -18,7 +18,8 @@ namespace engine {
 // and a write of the value a key already holds costs nothing. Another
 // connection's commits (another store on the same file, another process) are
 // seen by the next read: each read outside this store's own write
-// transaction checks the file's data version first.
+// transaction checks the file's data version first. A store is used from one
+// thread at a time.
 class PreferenceStore {
 public:
     // Opens (or creates) the store file. A file that cannot be opened or is

@@ -96,12 +96,39 @@ bool Player::Save() {
 
 // ---- reads ----
 
+namespace {
+// The stored form of nearly every attribute: up to nine digits, perhaps after
+// a minus. Anything else goes to the full parse.
+bool ParsePlainDigits(std::string_view text, int& out) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 9) return false;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
+// Attribute names are mostly literals: a note per name's address of where
+// its member was last found (checked on use, so any text may share a note).
+JsonNode::MemberHint& HintFor(std::string_view key) {
+    thread_local JsonNode::MemberHint hints[256];
+    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.data()));
+    return hints[(address * 0x9E3779B97F4A7C15ull) >> 56];
+}
+}  // namespace
+
 // Every attribute read comes here: the member lookup alone, no path walk.
 int Player::ReadInt(std::string_view key) const {
     int value = 0;
     if (jsonNode) {
-        const JsonNode* member = jsonNode->FindMember(key);
-        if (member && member->IsLeaf() && ParseIntText(member->Value(), value)) return value;
+        const JsonNode* member = jsonNode->FindMember(key, HintFor(key));
+        if (member && member->IsLeaf() &&
+            (ParsePlainDigits(member->Value(), value) || ParseIntText(member->Value(), value)))
+            return value;
         if (!member && absentAttributesAreZero) return 0;
     }
     return Get<int>(std::string(key));
@@ -109,17 +136,22 @@ int Player::ReadInt(std::string_view key) const {
 
 // Most writes of a day store the value the key holds (counters at 0, bounds
 // reached): those skip making a new leaf.
+// A name without dots is a member of the record itself: stored there directly,
+// as the path write would, without cutting the name into steps.
 void Player::WriteInt(const char* key, int value) {
-    if (jsonNode) {
-        char text[16];
-        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-        if (const JsonNode* member = jsonNode->FindMember(key);
-            member && member->IsLeaf() && member->Value() == std::string_view(text, end - text)) {
-            RefreshLabel(key);
-            return;
-        }
+    if (!jsonNode) return Set(key, value);
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    const std::string_view stored(text, static_cast<size_t>(end - text));
+    if (const JsonNode* member = jsonNode->FindMember(key, HintFor(key));
+        member && member->IsLeaf() && member->Value() == stored) {
+        RefreshLabel(key);
+        return;
     }
-    Set(key, value);
+    const std::string name(key);
+    if (name.empty() || name.find('.') != std::string::npos) return Set(name, value);
+    jsonNode->Set(name, JsonNode::MakeLeaf(std::string(stored)));
+    RefreshLabel(name);
 }
 
 // ---- the notice rule ----

@@ -1,5 +1,6 @@
 // Bounds, notices, the calendar, money, energy and the career values.
 #include "PlayerTestSupport.h"
+#include "game/Controller/MainController.h"
 
 using namespace PlayerTests;
 using Tamarind::Data::PropertyValue;
@@ -284,6 +285,38 @@ TEST_F(PlayerTest, ReadLimits) {
     for (const auto& c : cases) {
         Player player = PlayerFrom(c.json);
         EXPECT_EQ(std::get<int>(player.Item(c.property)), c.reads) << c.json;
+    }
+}
+
+// Every stored form of a number reads as the full parse reads it; what is no
+// 32-bit integer reads 0 with a recorded failure.
+TEST_F(PlayerTest, AttributeReadsAcceptTheStoredFormsOfANumber) {
+    using Tamarind::Controller::MainController;
+    struct Case {
+        const char* stored;
+        int reads;
+        bool fails;
+    } cases[] = {
+        {"42", 42, false},
+        {"-7", -7, false},
+        {"007", 7, false},
+        {"-0", 0, false},
+        {"999999999", 999999999, false},
+        {"2147483647", 2147483647, false},
+        {"-2147483648", -2147483647 - 1, false},
+        {" 12 ", 12, false},
+        {"+3", 3, false},
+        {"2147483648", 0, true},
+        {"-", 0, true},
+        {"--5", 0, true},
+        {"1e3", 0, true},
+        {"12a", 0, true},
+    };
+    for (const auto& c : cases) {
+        Player player = PlayerFrom(std::string(R"({"mood": ")") + c.stored + R"("})");
+        MainController::exceptionMessage.clear();
+        EXPECT_EQ(player.mood(), c.reads) << "'" << c.stored << "'";
+        EXPECT_EQ(!MainController::exceptionMessage.empty(), c.fails) << "'" << c.stored << "'";
     }
 }
 

@@ -63,6 +63,8 @@ TEST_F(StoreFileDayTest, AStartOfDaySaveTheStoreRefusesKeepsThePreviousSaveAndIt
 
     RunSql(
         "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'save_001' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END; "
+        "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON prefs WHEN NEW.key = 'save_001' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     engine::Log::ClearRecent();
     PlayOfficeDay();
@@ -74,7 +76,7 @@ TEST_F(StoreFileDayTest, AStartOfDaySaveTheStoreRefusesKeepsThePreviousSaveAndIt
         logged = logged || line.text.find("Could not save to PlayerPrefs Key: save_001") != std::string::npos;
     EXPECT_TRUE(logged);
 
-    RunSql("DROP TRIGGER refuse");
+    RunSql("DROP TRIGGER refuse; DROP TRIGGER refuseUpdate");
     PlayOfficeDay();
     EXPECT_EQ(StoredDay(key), 9);
     EXPECT_EQ(StoredDay(SaveHistory::Key(1, false, 1)), 7);

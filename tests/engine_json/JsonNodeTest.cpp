@@ -19,6 +19,10 @@ TEST(JsonNode, SerialisesInTheSaveFormat) {
         {R"({"n":-0.50e3,"t":true,"z":null})", R"({"n":"-0.50e3", "t":"true", "z":"null"})"},
         {R"(["\"\\\/\b\f\n\r\t\u0001"])", R"([ "\"\\/\b\f\n\r\t\u0001" ])"},
         {R"({"名":"陽光\u6bd2男"})", R"({"名":"陽光毒男"})"},
+        // Escapes inside and at the edges of eight-byte runs, beside multi-byte text.
+        {R"(["abcdefgh\"ijklmno\\pqrstuvw\u001fxyz陽光毒男陽光毒男\n"])",
+         R"([ "abcdefgh\"ijklmno\\pqrstuvw\u001fxyz陽光毒男陽光毒男\n" ])"},
+        {R"(["陽光毒男陽光毒男陽光毒男\u007f~ !"])", "[ \"陽光毒男陽光毒男陽光毒男\x7f~ !\" ]"},
         {R"({"a":{"b":{"c":[]}}})", R"({"a":{"b":{"c":[  ]}}})"},
     };
     for (const auto& c : cases) {
@@ -72,6 +76,49 @@ TEST(JsonNode, LargeObjectsKeepOrderAndFindMembers) {
     EXPECT_TRUE(root->Remove("k0"));
     EXPECT_EQ(root->Get("k99")->Value(), "99");
     EXPECT_EQ(root->KeyAt(0), "k1");
+}
+
+TEST(JsonNode, LargeObjectsTellApartNamesAlikeAtBothEnds) {
+    // Same length, same first and last eight bytes: only the middle differs.
+    auto root = JsonNode::MakeObject();
+    for (char c = 'a'; c <= 'z'; ++c)
+        root->Set(std::string("workPerf") + c + "ormanceExtra", JsonNode::MakeLeaf(std::string(1, c)));
+    root->Add(JsonNode::MakeLeaf("unnamed 1"));
+    root->Add(JsonNode::MakeLeaf("unnamed 2"));
+    for (char c = 'a'; c <= 'z'; ++c)
+        EXPECT_EQ(root->Get(std::string("workPerf") + c + "ormanceExtra")->Value(), std::string(1, c)) << c;
+    EXPECT_TRUE(root->Get("workPerf_ormanceExtra")->IsAbsent());
+    EXPECT_TRUE(root->Get("workPerf")->IsAbsent());
+    EXPECT_EQ(root->Get("")->Value(), "unnamed 1");  // the first of a repeated name
+    EXPECT_TRUE(root->Remove("workPerfmormanceExtra"));
+    EXPECT_EQ(root->FindMember("workPerfmormanceExtra"), nullptr);
+    EXPECT_EQ(root->Get("workPerfnormanceExtra")->Value(), "n");
+    EXPECT_EQ(root->KeyAt(12), "workPerfnormanceExtra");  // later members moved up
+}
+
+// A note of where a member was found answers the same as a fresh search
+// whatever happened to the object, and whichever object or name it is used with.
+TEST(JsonNode, MemberHintsNeverAnswerAnotherMember) {
+    auto a = Parse(R"({"x":"1","y":"2","z":"3"})");
+    auto b = Parse(R"({"z":"b3","y":"b2"})");
+    ASSERT_TRUE(a && b);
+    JsonNode::MemberHint hint;
+    EXPECT_EQ(a->FindMember("z", hint)->Value(), "3");
+    EXPECT_EQ(b->FindMember("z", hint)->Value(), "b3");  // another object
+    EXPECT_EQ(b->FindMember("y", hint)->Value(), "b2");  // another name
+    EXPECT_EQ(a->FindMember("z", hint)->Value(), "3");
+    EXPECT_TRUE(a->Remove("x"));  // the member moves up
+    EXPECT_EQ(a->FindMember("z", hint)->Value(), "3");
+    EXPECT_TRUE(a->Remove("z"));
+    EXPECT_EQ(a->FindMember("z", hint), nullptr);
+    a->Set("z", JsonNode::MakeLeaf("again"));
+    EXPECT_EQ(a->FindMember("z", hint)->Value(), "again");
+    // Unnamed members: always the first.
+    a->Add(JsonNode::MakeLeaf("first"));
+    a->Add(JsonNode::MakeLeaf("second"));
+    EXPECT_EQ(a->FindMember("", hint)->Value(), "first");
+    a->Remove("y");
+    EXPECT_EQ(a->FindMember("", hint)->Value(), "first");
 }
 
 TEST(JsonParser, RejectsWithLineAndColumn) {

@@ -148,6 +148,8 @@ TEST_F(PreferenceStoreTest, AFailedWriteInAGroupUndoesTheWholeGroup) {
     // A store that refuses one key, as a full disk or a locked file would refuse a write.
     RunSql(
         "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'save_001' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END; "
+        "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON prefs WHEN NEW.key = 'save_001' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     engine::Log::ClearRecent();
 
@@ -169,7 +171,7 @@ TEST_F(PreferenceStoreTest, AFailedWriteInAGroupUndoesTheWholeGroup) {
     expectBeforeTheGroup(store);
     expectBeforeTheGroup(PreferenceStore(file));
 
-    RunSql("DROP TRIGGER refuse");
+    RunSql("DROP TRIGGER refuse; DROP TRIGGER refuseUpdate");
     EXPECT_TRUE(store.WriteTogether([&] { store.SetString("save_001", "day 6"); }));
     EXPECT_TRUE(store.Flush());
     EXPECT_EQ(PreferenceStore(file).GetString("save_001"), "day 6");

@@ -15,9 +15,6 @@
 // build of the game (an older commit) on the same directories.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -25,76 +22,39 @@
 #include <string>
 #include <vector>
 
-#include "bench/SyntheticContent.h"
-#include "engine/json/JsonParser.h"
-#include "engine/prefs/PreferenceStore.h"
-#include "engine/resources/Resources.h"
-
-extern char** environ;
+#include "bench/startup/StartRuns.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a process to its end with its output dropped; answers its exit status.
-int Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bench::SpawnQuietly;
 
 void TimeRuns(benchmark::State& state, const std::vector<std::string>& args) {
-    if (Run(args) != 0) {  // also warms the page cache
+    if (SpawnQuietly(args) != 0) {  // also warms the page cache
         state.SkipWithError(("failed: " + args[0]).c_str());
         return;
     }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        Run(args);
+        SpawnQuietly(args);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
-// The configured font, as the game finds it.
 std::vector<std::string> BaselineArgs() {
-    auto fonts = engine::json::Parse(
-        engine::ReadFile(fs::path(TAMARIND_SOURCE_ROOT) / "assets" / "fonts" / "fonts.json").value_or("{}"));
-    const auto face = fonts ? fonts->Get("default") : nullptr;
-    return {TAMARIND_BASELINE_BINARY, face ? face->Get("file")->Value() : "",
-            face ? face->Get("faceIndex")->Value() : "0"};
-}
-
-// A data directory after one start, with `incidents` cached when given.
-std::string WarmDataDir(const std::string& name, const std::string& incidents) {
-    const fs::path dir = fs::temp_directory_path() / ("tamarind-bench-startup-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Run({TAMARIND_GAME_BINARY, "--headless", "--exit-after-load", "--data-dir", dir.string()});
-    engine::PreferenceStore prefs(dir / engine::PreferenceStore::kFileName);
-    prefs.SetString("gamedata_config", R"({"host":"http://127.0.0.1:1/","connectionTimeout":"5"})");
-    if (!incidents.empty()) prefs.SetString("gamedata_incidents", incidents);
-    prefs.Flush();
-    return dir.string();
+    return bench::BaselineArgs(TAMARIND_BASELINE_BINARY, TAMARIND_SOURCE_ROOT);
 }
 
 const std::string& EmptyContentDir() {
-    static const std::string dir = WarmDataDir("empty", "");
+    static const std::string dir =
+        bench::WarmDataDir(TAMARIND_GAME_BINARY, "tamarind-bench-startup-empty", "");
     return dir;
 }
 const std::string& LargeContentDir() {
-    static const std::string dir = WarmDataDir("3mb", bench::SyntheticIncidents(3000));
+    static const std::string dir = bench::WarmDataDir(TAMARIND_GAME_BINARY, "tamarind-bench-startup-3mb",
+                                                      bench::SyntheticIncidents(3000));
     return dir;
 }
 

@@ -25,10 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/SyntheticContent.h"
-#include "engine/json/JsonParser.h"
-#include "engine/prefs/PreferenceStore.h"
-#include "engine/resources/Resources.h"
+#include "bench/startup/StartRuns.h"
 
 extern char** environ;
 
@@ -105,32 +102,16 @@ void TimeRuns(benchmark::State& state, const std::vector<std::string>& args) {
         benchmark::Counter(exitTotal * 1000 / static_cast<double>(state.iterations()));
 }
 
-// A data directory after one start, with `incidents` cached when given.
-std::string WarmDataDir(const std::string& name, const std::string& incidents) {
-    const fs::path dir = fs::temp_directory_path() / ("tamarind-bench-first-screen-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Run({TAMARIND_GAME_BINARY, "--headless", "--exit-after-load", "--data-dir", dir.string()});
-    engine::PreferenceStore prefs(dir / engine::PreferenceStore::kFileName);
-    prefs.SetString("gamedata_config", R"({"host":"http://127.0.0.1:1/","connectionTimeout":"5"})");
-    if (!incidents.empty()) prefs.SetString("gamedata_incidents", incidents);
-    prefs.Flush();
-    return dir.string();
-}
-
 const std::string& DataDir(bool large) {
-    static const std::string empty = WarmDataDir("empty", "");
-    static const std::string big = WarmDataDir("3mb", bench::SyntheticIncidents(3000));
+    static const std::string empty =
+        bench::WarmDataDir(TAMARIND_GAME_BINARY, "tamarind-bench-first-screen-empty", "");
+    static const std::string big = bench::WarmDataDir(TAMARIND_GAME_BINARY, "tamarind-bench-first-screen-3mb",
+                                                      bench::SyntheticIncidents(3000));
     return large ? big : empty;
 }
 
-// The configured font, as the game finds it.
 std::vector<std::string> BaselineArgs() {
-    auto fonts = engine::json::Parse(
-        engine::ReadFile(fs::path(TAMARIND_SOURCE_ROOT) / "assets" / "fonts" / "fonts.json").value_or("{}"));
-    const auto face = fonts ? fonts->Get("default") : nullptr;
-    return {TAMARIND_WINDOW_BASELINE_BINARY, face ? face->Get("file")->Value() : "",
-            face ? face->Get("faceIndex")->Value() : "0"};
+    return bench::BaselineArgs(TAMARIND_WINDOW_BASELINE_BINARY, TAMARIND_SOURCE_ROOT);
 }
 
 void BM_BaselineWindowAndFont(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "engine/json/JsonNode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -342,6 +343,14 @@ size_t PlainRun(std::string_view text) {
     }
     return i;
 }
+
+// The bytes that cannot stand in a quoted text as they are.
+constexpr auto kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = true;
+    table['"'] = table['\\'] = true;
+    return table;
+}();
 }  // namespace
 
 // Writes straight into the string's buffer: a save is a few hundred short
@@ -376,8 +385,22 @@ struct JsonNode::Writer {
     void Quoted(std::string_view text) {
         static constexpr char kHex[] = "0123456789abcdef";
         char* d = Room(text.size() + 2);
-        *d = '"';
-        ++at;
+        *d++ = '"';
+        // Names and most values are a few plain bytes: one pass copies and checks them.
+        size_t plain = 0;
+        if (text.size() <= 24) {
+            for (; plain < text.size(); ++plain) {
+                const auto c = static_cast<unsigned char>(text[plain]);
+                if (kNeedsEscape[c]) break;
+                d[plain] = static_cast<char>(c);
+            }
+        }
+        at += 1 + plain;
+        if (plain == text.size()) {
+            out[at++] = '"';
+            return;
+        }
+        text.remove_prefix(plain);
         while (true) {
             const size_t run = PlainRun(text);
             Copy(out.data() + at, text.data(), run);

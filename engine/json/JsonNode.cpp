@@ -382,8 +382,7 @@ struct JsonNode::Writer {
         }
         for (size_t i = 0; i < n; ++i) d[i] = s[i];
     }
-    void Quoted(std::string_view text) {
-        static constexpr char kHex[] = "0123456789abcdef";
+    [[gnu::always_inline]] void Quoted(std::string_view text) {
         char* d = Room(text.size() + 2);
         *d++ = '"';
         // Names and most values are a few plain bytes: one pass copies and checks them.
@@ -400,7 +399,12 @@ struct JsonNode::Writer {
             out[at++] = '"';
             return;
         }
-        text.remove_prefix(plain);
+        QuotedRest(text.substr(plain));
+    }
+    // The rest of a quoted text from its first byte that may need an escape (or past the short
+    // pass): kept out of line, so the short pass inlines into its callers.
+    [[gnu::noinline]] void QuotedRest(std::string_view text) {
+        static constexpr char kHex[] = "0123456789abcdef";
         while (true) {
             const size_t run = PlainRun(text);
             Copy(out.data() + at, text.data(), run);
@@ -409,7 +413,7 @@ struct JsonNode::Writer {
             const auto c = static_cast<unsigned char>(text[run]);
             text.remove_prefix(run + 1);
             // An escape takes up to six bytes where the text had one.
-            d = Room(text.size() + 7);
+            char* d = Room(text.size() + 7);
             *d++ = '\\';
             switch (c) {
                 case '"':

@@ -1,6 +1,7 @@
 #include "engine/json/JsonNode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -342,6 +343,14 @@ size_t PlainRun(std::string_view text) {
     }
     return i;
 }
+
+// The bytes that cannot stand in a quoted text as they are.
+constexpr auto kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = true;
+    table['"'] = table['\\'] = true;
+    return table;
+}();
 }  // namespace
 
 // Writes straight into the string's buffer: a save is a few hundred short
@@ -373,11 +382,29 @@ struct JsonNode::Writer {
         }
         for (size_t i = 0; i < n; ++i) d[i] = s[i];
     }
-    void Quoted(std::string_view text) {
-        static constexpr char kHex[] = "0123456789abcdef";
+    [[gnu::always_inline]] void Quoted(std::string_view text) {
         char* d = Room(text.size() + 2);
-        *d = '"';
-        ++at;
+        *d++ = '"';
+        // Names and most values are a few plain bytes: one pass copies and checks them.
+        size_t plain = 0;
+        if (text.size() <= 24) {
+            for (; plain < text.size(); ++plain) {
+                const auto c = static_cast<unsigned char>(text[plain]);
+                if (kNeedsEscape[c]) break;
+                d[plain] = static_cast<char>(c);
+            }
+        }
+        at += 1 + plain;
+        if (plain == text.size()) {
+            out[at++] = '"';
+            return;
+        }
+        QuotedRest(text.substr(plain));
+    }
+    // The rest of a quoted text from its first byte that may need an escape (or past the short
+    // pass): kept out of line, so the short pass inlines into its callers.
+    [[gnu::noinline]] void QuotedRest(std::string_view text) {
+        static constexpr char kHex[] = "0123456789abcdef";
         while (true) {
             const size_t run = PlainRun(text);
             Copy(out.data() + at, text.data(), run);
@@ -386,7 +413,7 @@ struct JsonNode::Writer {
             const auto c = static_cast<unsigned char>(text[run]);
             text.remove_prefix(run + 1);
             // An escape takes up to six bytes where the text had one.
-            d = Room(text.size() + 7);
+            char* d = Room(text.size() + 7);
             *d++ = '\\';
             switch (c) {
                 case '"':

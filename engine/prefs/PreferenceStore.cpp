@@ -431,8 +431,11 @@ void PreferenceStore::DeleteAll() {
 bool PreferenceStore::WriteTogether(const std::function<void()>& writes) {
     auto& impl = *impl_;
     if (!impl.db) return false;
+    // A group that opens the transaction (a day's save, right after the last flush) has no
+    // earlier writes to keep: undoing it is undoing the transaction, and it needs no savepoint.
+    const bool first = !impl.inTransaction;
     impl.Begin();
-    if (!impl.Run(impl.savepoint)) {
+    if (!impl.inTransaction || (!first && !impl.Run(impl.savepoint))) {
         Log::Error("Preferences: cannot group writes: {}", sqlite3_errmsg(impl.db));
         return false;
     }
@@ -441,10 +444,14 @@ bool PreferenceStore::WriteTogether(const std::function<void()>& writes) {
     writes();
     const bool failed = std::exchange(impl.writeFailed, outerFailed || impl.writeFailed);
     if (!failed) {
-        impl.Run(impl.release);
+        if (!first) impl.Run(impl.release);
         return true;
     }
     // Undo the group's writes; what was written before it stays.
+    if (first) {
+        impl.Abandon();
+        return false;
+    }
     impl.Exec("ROLLBACK TO together");
     impl.Run(impl.release);
     impl.cache.clear();

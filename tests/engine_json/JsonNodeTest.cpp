@@ -23,6 +23,9 @@ TEST(JsonNode, SerialisesInTheSaveFormat) {
         {R"(["abcdefgh\"ijklmno\\pqrstuvw\u001fxyz陽光毒男陽光毒男\n"])",
          R"([ "abcdefgh\"ijklmno\\pqrstuvw\u001fxyz陽光毒男陽光毒男\n" ])"},
         {R"(["陽光毒男陽光毒男陽光毒男\u007f~ !"])", "[ \"陽光毒男陽光毒男陽光毒男\x7f~ !\" ]"},
+        // Short texts (one pass) with an escape first, inside, last, and either side of the cut.
+        {R"({"\"k":"ab\ncd", "k\\":"abcdefghijklmnopqrstuvw\t", "k":"abcdefghijklmnopqrstuvwx\u0002"})",
+         R"({"\"k":"ab\ncd", "k\\":"abcdefghijklmnopqrstuvw\t", "k":"abcdefghijklmnopqrstuvwx\u0002"})"},
         {R"({"a":{"b":{"c":[]}}})", R"({"a":{"b":{"c":[  ]}}})"},
     };
     for (const auto& c : cases) {

@@ -171,6 +171,19 @@ TEST_F(PreferenceStoreTest, AFailedWriteInAGroupUndoesTheWholeGroup) {
     expectBeforeTheGroup(store);
     expectBeforeTheGroup(PreferenceStore(file));
 
+    // A group that is the first write since the flush: undone as well, and later writes still go.
+    EXPECT_FALSE(store.WriteTogether([&] {
+        store.SetString("save_001_prev1", "day 5");
+        store.SetString("save_001", "day 6");
+    }));
+    expectBeforeTheGroup(store);
+    store.SetInt("energy", 6);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(PreferenceStore(file).GetInt("energy"), 6);
+    EXPECT_EQ(PreferenceStore(file).GetString("save_001_prev1"), "day 4");
+    store.SetInt("energy", 5);
+    EXPECT_TRUE(store.Flush());
+
     RunSql("DROP TRIGGER refuse; DROP TRIGGER refuseUpdate");
     EXPECT_TRUE(store.WriteTogether([&] { store.SetString("save_001", "day 6"); }));
     EXPECT_TRUE(store.Flush());

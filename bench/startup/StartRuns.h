@@ -20,22 +20,35 @@ extern char** environ;
 
 namespace bench {
 
-// Runs a process to its end with its output dropped; answers its exit status.
-inline int SpawnQuietly(const std::vector<std::string>& args) {
+// Starts args[0] with standard output dropped and standard error sent to
+// `stderrFd` (-1: dropped too); answers its pid, or -1 when it cannot start.
+inline pid_t Spawn(const std::vector<std::string>& args, int stderrFd = -1) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (stderrFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    return rc == 0 ? pid : -1;
+}
+
+// Waits for a spawned process; answers its exit status (-1 when it did not exit normally).
+inline int ExitStatus(pid_t pid) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a process to its end with its output dropped; answers its exit status.
+inline int SpawnQuietly(const std::vector<std::string>& args) {
+    return ExitStatus(Spawn(args));
 }
 
 // A data directory after one headless start of `game`, offline (a closed port

@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,8 +24,6 @@
 #include <vector>
 
 #include "bench/startup/StartRuns.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,19 +44,10 @@ Timing Run(const std::vector<std::string>& args) {
     Timing timing;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return timing;
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    pid_t pid = 0;
     const auto start = Clock::now();
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = bench::Spawn(args, fds[1]);
     close(fds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         close(fds[0]);
         return timing;
     }
@@ -74,10 +61,8 @@ Timing Run(const std::vector<std::string>& args) {
         }
     }
     close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    timing.status = bench::ExitStatus(pid);
     timing.exitSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    timing.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return timing;
 }
 

@@ -110,6 +110,15 @@ NodePtr ParsePadded(char* buffer, const ParseLimits& limits, size_t& offset, std
     return nullptr;
 }
 
+// Whether the text is refused before any parse (size, NUL, UTF-8); the error then names where.
+bool Refused(std::string_view text, const ParseLimits& limits, size_t& offset, ParseError& err) {
+    std::string refusal = Refusal(text, limits, offset);
+    if (refusal.empty()) return false;
+    Locate(text, offset, err);
+    err.message = std::move(refusal);
+    return true;
+}
+
 }  // namespace
 
 std::string ParseError::ToString() const {
@@ -120,11 +129,7 @@ NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limit
     ParseError local;
     ParseError& err = error ? *error : local;
     size_t offset = 0;
-    if (std::string refusal = Refusal(text, limits, offset); !refusal.empty()) {
-        Locate(text, offset, err);
-        err.message = std::move(refusal);
-        return nullptr;
-    }
+    if (Refused(text, limits, offset, err)) return nullptr;
     // Parsed in a copy: the vector scans read whole 16-byte blocks, and the copy ends in NULs that
     // the stream reads as the end of input.
     std::string buffer;
@@ -139,11 +144,7 @@ NodePtr ParseOwned(std::string text, ParseError* error, const ParseLimits& limit
     ParseError local;
     ParseError& err = error ? *error : local;
     size_t offset = 0;
-    if (std::string refusal = Refusal(text, limits, offset); !refusal.empty()) {
-        Locate(text, offset, err);
-        err.message = std::move(refusal);
-        return nullptr;
-    }
+    if (Refused(text, limits, offset, err)) return nullptr;
     text.append(kParsePadding, '\0');
     if (auto root = ParsePadded(text.data(), limits, offset, err.message)) return root;
     // The parse has unescaped strings in the text: a position counted in it could be wrong.

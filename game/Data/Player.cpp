@@ -97,21 +97,6 @@ bool Player::Save() {
 // ---- reads ----
 
 namespace {
-// The stored form of nearly every attribute: up to nine digits, perhaps after
-// a minus. Anything else goes to the full parse.
-bool ParsePlainDigits(std::string_view text, int& out) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    if (text.empty() || text.size() > 9) return false;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    out = negative ? -value : value;
-    return true;
-}
-
 // Attribute names are mostly literals: a note per name's address of where
 // its member was last found (checked on use, so any text may share a note).
 JsonNode::MemberHint& HintFor(std::string_view key) {
@@ -126,9 +111,7 @@ int Player::ReadInt(std::string_view key) const {
     int value = 0;
     if (jsonNode) {
         const JsonNode* member = jsonNode->FindMember(key, HintFor(key));
-        if (member && member->IsLeaf() &&
-            (ParsePlainDigits(member->Value(), value) || ParseIntText(member->Value(), value)))
-            return value;
+        if (member && member->IsLeaf() && ParseIntText(member->Value(), value)) return value;
         if (!member && absentAttributesAreZero) return 0;
     }
     return Get<int>(std::string(key));

@@ -113,7 +113,7 @@ def scroll_to(nodes, button):
     """A row below the fold of its list is scrolled up first, as a player would (rows are
     about 100 px high; the list clamps what is too far)."""
     m = re.match(r"^(.*)/List/([^/]+)/", button)
-    if not m:
+    if not m or nodes.get(m.group(1), {}).get("type") != "scroll":
         return []
     list_path = m.group(1) + "/List"
     rows = [k for k in nodes if k.startswith(list_path + "/") and k.count("/") == list_path.count("/") + 1
@@ -121,7 +121,8 @@ def scroll_to(nodes, button):
     row = m.group(1) + "/List/" + m.group(2)
     index = rows.index(row) if row in rows else 0
     # From the top: the day's earlier steps may have scrolled the list already.
-    return [f"scroll {m.group(1)} -100000", f"scroll {m.group(1)} {index * 100}", "wait 0.3"] if index > 2 else []
+    down = [f"scroll {m.group(1)} {index * 100}"] if index > 2 else []
+    return [f"scroll {m.group(1)} -100000"] + down + ["wait 0.3"]
 
 
 def decide(nodes, rng, state, bad, player):

@@ -326,6 +326,25 @@ function scalingTable() {
   return out;
 }
 
+// Each version's relay against the bare relay of the same round: throughput and CPU per round trip.
+const relayRatios = new Map();
+function againstBare(server, bare, r) {
+  if (!relayRatios.has(server)) relayRatios.set(server, []);
+  relayRatios.get(server).push({ rate: (r.count / r.seconds) / (bare.count / bare.seconds), cpu: (r.serverCpu / r.count) / (bare.serverCpu / bare.count) });
+}
+function relayTable() {
+  if (relayRatios.size === 0) return '';
+  const spread = (values) => {
+    const s = [...values].sort((a, b) => a - b);
+    return `${(s[Math.floor((s.length - 1) / 2)] * 100).toFixed(0)} % | ${(s[0] * 100).toFixed(0)}–${(s[s.length - 1] * 100).toFixed(0)} %`;
+  };
+  let out = '\n| against the bare relay, same round | server | throughput: median | range | CPU per round trip: median | range | rounds |\n|---|---|---|---|---|---|---|\n';
+  for (const [server, list] of relayRatios) {
+    out += `| PvP turn round trips, 1 process | ${server} | ${spread(list.map((x) => x.rate))} | ${spread(list.map((x) => x.cpu))} | ${list.length} |\n`;
+  }
+  return out;
+}
+
 // Settings go through the environment, so an older server version ignores the ones it lacks.
 const LOAD_ENV = {
   TAMARIND_LOG_LEVEL: 'warn',
@@ -373,18 +392,25 @@ async function main() {
     const pins = [['server processes', serverCores.join(' / ')], ['PostgreSQL and Redis', opt['database-cores']], ['clients', opt['client-cores']]].filter(([, c]) => c);
     if (pins.length) process.stdout.write(`cores: ${pins.map(([what, c]) => `${what} ${c}`).join('; ')}\n`);
     const stores = opt['database-url'] ? await storeProcesses(opt['database-url'], opt['redis-url'], opt['database-cores']) : null;
-    // One process, SQLite in a temporary folder; each round measures every version in turn.
+    // One process, SQLite in a temporary folder; each round measures every version in turn,
+    // each on a process of its own. The relays take turns within the round (bare, then each
+    // version), so each version's figure is set against the bare one of the same minute.
     for (let round = 0; round < opt.rounds; round++) {
       for (const [name, root] of variants) {
+        if (!wants('uploads')) break;
         const game = await startGame(root);
-        if (wants('uploads')) await measure('save uploads, 1 process, SQLite', name, opt.clients, uploadJob([game]), [game], 'uploads/s');
-        if (wants('turns')) await measure('PvP turn round trips, 1 process', name, opt.pairs, pairJob([game], true), [game], 'round trips/s');
+        await measure('save uploads, 1 process, SQLite', name, opt.clients, uploadJob([game]), [game], 'uploads/s');
         await game.stop();
       }
-      if (wants('turns')) {
-        const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, [], serverCores[0]);
-        await measure('PvP turn round trips, 1 process', 'bare socket.io relay', opt.pairs, pairJob([echo], false), [echo], 'round trips/s');
-        await echo.stop();
+      if (!wants('turns')) continue;
+      const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, profiling, serverCores[0]);
+      const bare = await measure('PvP turn round trips, 1 process', 'bare socket.io relay', opt.pairs, pairJob([echo], false), [echo], 'round trips/s');
+      await echo.stop();
+      for (const [name, root] of variants) {
+        const game = await startGame(root);
+        const r = await measure('PvP turn round trips, 1 process', name, opt.pairs, pairJob([game], true), [game], 'round trips/s');
+        await game.stop();
+        againstBare(name, bare, r);
       }
     }
 
@@ -423,7 +449,7 @@ async function main() {
         }
       }
     }
-    process.stdout.write(`\n${table()}${scalingTable()}\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
+    process.stdout.write(`\n${table()}${relayTable()}${scalingTable()}\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
   } finally {
     clearTimeout(deadline);
     workers.close();

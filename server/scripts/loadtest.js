@@ -7,7 +7,7 @@
 // two. Reports each server's CPU time per operation. Bounded in count and time.
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
-//     [--workers 4] [--rounds 1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
+//     [--workers 4] [--rounds 1] [--slices 1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
 //     [--only uploads|turns] [--profile DIR]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
@@ -20,7 +20,7 @@ const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -38,6 +38,7 @@ function args() {
   opt.turns = Math.min(opt.turns, 2000);
   opt.seconds = Math.min(opt.seconds, 120);
   opt.workers = Math.max(1, Math.min(opt.workers, 16));
+  opt.slices = Math.max(1, Math.min(opt.slices, 50));
   for (const name of ['database-url', 'redis-url']) {
     if (opt[name] && !LOOPBACK.test(opt[name])) {
       process.stderr.write(`--${name} must point at loopback; the load test sends traffic nowhere else\n`);
@@ -213,8 +214,8 @@ class Workers {
     });
   }
 
-  // Splits `total` units over the workers, prepares every share, then runs them at once.
-  async run(total, jobFor, servers) {
+  // Splits `total` units over the workers and prepares every share; returns the handle for go().
+  async prepare(total, jobFor) {
     const n = this.procs.length;
     const shares = Array.from({ length: n }, (_, k) => Math.floor(total / n) + (k < total % n ? 1 : 0));
     let first = 0;
@@ -223,16 +224,30 @@ class Workers {
       first += count;
       return job;
     });
+    const id = (this.ids = (this.ids || 0) + 1);
     // One worker at a time: PvP pairs form through one shared queue, and each worker's
     // requests must pair with each other.
     let local = 0;
-    for (let k = 0; k < n; k++) if (shares[k]) local += (await this.ask(this.procs[k], { type: 'prepare', job: jobs[k] }, 'ready')).local;
+    for (let k = 0; k < n; k++) if (shares[k]) local += (await this.ask(this.procs[k], { type: 'prepare', id, job: jobs[k] }, 'ready')).local;
+    return { id, shares, local };
+  }
+
+  async release({ id, shares }) {
+    await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'release', id }, 'released') : null)));
+  }
+
+  async run(total, jobFor, servers) {
+    return this.go(await this.prepare(total, jobFor), servers, false);
+  }
+
+  // Runs every share of a prepared job at once; with `keep` it can run again.
+  async go({ id, shares, local }, servers, keep) {
     const cpu0 = servers.map((s) => cpuSeconds(s.child.pid));
     const main0 = servers.map((s) => cpuSeconds(s.child.pid, true));
     const store0 = storeCpu();
     const threads0 = servers.map((s) => threadCpu(s.child.pid));
     const t0 = process.hrtime.bigint();
-    const replies = await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'go' }, 'done') : { latencies: [], cpuMs: 0 })));
+    const replies = await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'go', id, keep }, 'done') : { latencies: [], cpuMs: 0 })));
     const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
     const serverCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid) - cpu0[k], 0);
     const mainCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid, true) - main0[k], 0);
@@ -338,7 +353,7 @@ function relayTable() {
     const s = [...values].sort((a, b) => a - b);
     return `${(s[Math.floor((s.length - 1) / 2)] * 100).toFixed(0)} % | ${(s[0] * 100).toFixed(0)}–${(s[s.length - 1] * 100).toFixed(0)} %`;
   };
-  let out = '\n| against the bare relay, same round | server | throughput: median | range | CPU per round trip: median | range | rounds |\n|---|---|---|---|---|---|---|\n';
+  let out = '\n| against the bare relay, same slice | server | throughput: median | range | CPU per round trip: median | range | rounds |\n|---|---|---|---|---|---|---|\n';
   for (const [server, list] of relayRatios) {
     out += `| PvP turn round trips, 1 process | ${server} | ${spread(list.map((x) => x.rate))} | ${spread(list.map((x) => x.cpu))} | ${list.length} |\n`;
   }
@@ -393,8 +408,8 @@ async function main() {
     if (pins.length) process.stdout.write(`cores: ${pins.map(([what, c]) => `${what} ${c}`).join('; ')}\n`);
     const stores = opt['database-url'] ? await storeProcesses(opt['database-url'], opt['redis-url'], opt['database-cores']) : null;
     // One process, SQLite in a temporary folder; each round measures every version in turn,
-    // each on a process of its own. The relays take turns within the round (bare, then each
-    // version), so each version's figure is set against the bare one of the same minute.
+    // each on a process of its own. The relays take turns within the round (--slices times),
+    // so each version's figure is set against the bare one of the same slice.
     for (let round = 0; round < opt.rounds; round++) {
       for (const [name, root] of variants) {
         if (!wants('uploads')) break;
@@ -403,15 +418,27 @@ async function main() {
         await game.stop();
       }
       if (!wants('turns')) continue;
-      const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, profiling, serverCores[0]);
-      const bare = await measure('PvP turn round trips, 1 process', 'bare socket.io relay', opt.pairs, pairJob([echo], false), [echo], 'round trips/s');
-      await echo.stop();
-      for (const [name, root] of variants) {
-        const game = await startGame(root);
-        const r = await measure('PvP turn round trips, 1 process', name, opt.pairs, pairJob([game], true), [game], 'round trips/s');
-        await game.stop();
-        againstBare(name, bare, r);
+      // Every relay of the round runs at once on the same cores, idle but for its own turns,
+      // each with its pairs ready; then they take turns --slices times on the same connections.
+      const relays = [['bare socket.io relay', await spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, profiling, serverCores[0]), false]];
+      for (const [name, root] of variants) relays.push([name, await startGame(root), true]);
+      const measured = 'PvP turn round trips, 1 process';
+      for (const [name, server, matchmaking] of relays) {
+        process.stdout.write(`${measured} [${name}]: preparing ${opt.pairs} pairs\n`);
+        server.pairs = await workers.prepare(opt.pairs, pairJob([server], matchmaking));
       }
+      // Each slice starts with the next relay, so none is always the first or the last.
+      for (let slice = 0; slice < opt.slices; slice++) {
+        const results = new Map();
+        for (let k = 0; k < relays.length; k++) {
+          const [name, server] = relays[(k + slice + round) % relays.length];
+          const r = await workers.go(server.pairs, [server], slice + 1 < opt.slices);
+          record(measured, name, r, 'round trips/s');
+          results.set(name, r);
+        }
+        for (const [name] of variants) againstBare(name, results.get('bare socket.io relay'), results.get(name));
+      }
+      await Promise.all(relays.map(([, server]) => server.stop()));
     }
 
     // One process against two, sharing PostgreSQL and Redis; each round measures every version in turn.

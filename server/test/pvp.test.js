@@ -196,6 +196,24 @@ describe('PvP limits', () => {
     }
   });
 
+  it('counts events of any name against the limit and survives each of them', async () => {
+    const clock = new ManualClock(0);
+    const srv = await startServer({ clock, settings: { pvpEventsPerSecond: 1, pvpEventBurst: 5 } });
+    try {
+      const a = await PvpClient.connect(srv.url);
+      // Unknown names take from the same bucket; "error" is the name of an emitter's failures.
+      for (const name of ['error', 'noSuchEvent', 'error', '__proto__']) a.socket.emit(name, { sid: 'x' });
+      a.socket.emit('sendBattleTurn', { sid: 'x', battleTurnData: {} });
+      assert.match((await a.next('pvpError')).error, /outside a battle/);
+      assert.equal(a.pending('pvpError'), 0);
+      a.socket.emit('noSuchEvent');
+      assert.equal(await a.next('disconnect'), 'io server disconnect');
+      assert.equal((await get(srv.url, 'healthz')).text, 'ok');
+    } finally {
+      await srv.close();
+    }
+  });
+
   it('holds no more than the burst after a long idle time', async () => {
     const clock = new ManualClock(0);
     const srv = await startServer({ clock, settings: { pvpEventsPerSecond: 1, pvpEventBurst: 5 } });

@@ -271,9 +271,6 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
         failed(socket, event, last, e);
       }
     });
-    // Socket.IO also hands every event to the socket's own listeners; a client may name an
-    // event "error", which without a listener would throw and end the process.
-    socket.on('error', () => {});
     socket.on('disconnect', (reason) => {
       try {
         onDisconnect(socket, reason);

@@ -245,13 +245,16 @@ process.on('message', async (msg) => {
       prepared.set(msg.id, { job, state });
       process.send({ type: 'ready', local: job.kind === 'uploads' ? 0 : state.local });
     } else if (msg.type === 'go') {
-      const { job, state } = prepared.get(msg.id);
+      // The jobs named run at the same time.
       const startCpu = process.cpuUsage();
-      const deadline = job.seconds ? now() + job.seconds * 1000 : 0;
-      const latencies = job.kind === 'uploads' ? await runUploads(state, job.perClient, deadline) : await runTurns(state.pairs, job.turns, deadline);
+      const results = await Promise.all(msg.ids.map(async (id) => {
+        const { job, state } = prepared.get(id);
+        const deadline = job.seconds ? now() + job.seconds * 1000 : 0;
+        return { latencies: job.kind === 'uploads' ? await runUploads(state, job.perClient, deadline) : await runTurns(state.pairs, job.turns, deadline) };
+      }));
       const cpu = process.cpuUsage(startCpu);
-      if (!msg.keep) release(msg.id);
-      process.send({ type: 'done', latencies, cpuMs: (cpu.user + cpu.system) / 1000 });
+      if (!msg.keep) msg.ids.forEach(release);
+      process.send({ type: 'done', results, cpuMs: (cpu.user + cpu.system) / 1000 });
     } else if (msg.type === 'release') {
       release(msg.id);
       process.send({ type: 'released' });

@@ -7,7 +7,7 @@
 // two. Reports each server's CPU time per operation. Bounded in count and time.
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
-//     [--workers 4] [--rounds 1] [--slices 1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
+//     [--workers 4] [--rounds 1] [--slices 1] [--together 0|1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
 //     [--only uploads|turns] [--profile DIR]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
@@ -20,7 +20,7 @@ const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -241,28 +241,48 @@ class Workers {
   }
 
   // Runs every share of a prepared job at once; with `keep` it can run again.
-  async go({ id, shares, local }, servers, keep) {
-    const cpu0 = servers.map((s) => cpuSeconds(s.child.pid));
-    const main0 = servers.map((s) => cpuSeconds(s.child.pid, true));
+  async go(prepared, servers, keep) {
+    return (await this.together([[prepared, servers]], keep))[0];
+  }
+
+  // Runs several prepared jobs at the same time, each against its own servers; one result each
+  // (the client CPU is that of all of them).
+  async together(runs, keep) {
+    const all = runs.flatMap(([, servers]) => servers);
+    const cpu0 = all.map((s) => cpuSeconds(s.child.pid));
+    const main0 = all.map((s) => cpuSeconds(s.child.pid, true));
     const store0 = storeCpu();
-    const threads0 = servers.map((s) => threadCpu(s.child.pid));
+    const threads0 = all.map((s) => threadCpu(s.child.pid));
     const t0 = process.hrtime.bigint();
-    const replies = await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'go', id, keep }, 'done') : { latencies: [], cpuMs: 0 })));
+    const replies = await Promise.all(this.procs.map((w, k) => {
+      const ids = runs.filter(([p]) => p.shares[k]).map(([p]) => p.id);
+      return ids.length ? this.ask(w, { type: 'go', ids, keep }, 'done') : { results: [], cpuMs: 0 };
+    }));
     const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
-    const serverCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid) - cpu0[k], 0);
-    const mainCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid, true) - main0[k], 0);
     const storeUsed = storeCpu() - store0;
-    // Per process, its busiest threads' CPU and waiting seconds in the run, the main thread first.
-    const threads = servers.map((s, k) => {
-      const used = [...threadCpu(s.child.pid)].map(([tid, [t, w]]) => {
-        const [t0, w0] = threads0[k].get(tid) || [0, 0];
-        return [Number(tid), t - t0, w - w0];
+    const clientCpu = replies.reduce((sum, r) => sum + r.cpuMs, 0) / 1000;
+    let at = 0;
+    return runs.map(([prepared, servers]) => {
+      const first = at;
+      at += servers.length;
+      const since = (k, now, then) => now - then[first + k];
+      const serverCpu = servers.reduce((sum, s, k) => sum + since(k, cpuSeconds(s.child.pid), cpu0), 0);
+      const mainCpu = servers.reduce((sum, s, k) => sum + since(k, cpuSeconds(s.child.pid, true), main0), 0);
+      // Per process, its busiest threads' CPU and waiting seconds in the run, the main thread first.
+      const threads = servers.map((s, k) => {
+        const used = [...threadCpu(s.child.pid)].map(([tid, [t, w]]) => {
+          const [t0, w0] = threads0[first + k].get(tid) || [0, 0];
+          return [Number(tid), t - t0, w - w0];
+        });
+        const main = used.find(([tid]) => tid === s.child.pid) || [0, NaN, NaN];
+        return [main, ...used.filter(([tid]) => tid !== s.child.pid).sort((a, b) => b[1] - a[1])].map(([, t, w]) => [t, w]);
       });
-      const main = used.find(([tid]) => tid === s.child.pid) || [0, NaN, NaN];
-      return [main, ...used.filter(([tid]) => tid !== s.child.pid).sort((a, b) => b[1] - a[1])].map(([, t, w]) => [t, w]);
+      const latencies = replies.flatMap((r, k) => {
+        const index = runs.filter(([p]) => p.shares[k]).findIndex(([p]) => p === prepared);
+        return index < 0 ? [] : r.results[index].latencies;
+      });
+      return { seconds, count: latencies.length, local: prepared.local, serverCpu, mainCpu, storeCpu: storeUsed, threads, clientCpu, latency: percentiles(latencies) };
     });
-    const latencies = replies.flatMap((r) => r.latencies);
-    return { seconds, count: latencies.length, local, serverCpu, mainCpu, storeCpu: storeUsed, threads, clientCpu: replies.reduce((s, r) => s + r.cpuMs, 0) / 1000, latency: percentiles(latencies) };
   }
 
   close() {
@@ -347,13 +367,15 @@ function againstBare(server, bare, r) {
   if (!relayRatios.has(server)) relayRatios.set(server, []);
   relayRatios.get(server).push({ rate: (r.count / r.seconds) / (bare.count / bare.seconds), cpu: (r.serverCpu / r.count) / (bare.serverCpu / bare.count) });
 }
-function relayTable() {
+function relayTable(together) {
   if (relayRatios.size === 0) return '';
+  // The median, the middle half and the whole range of the slices' ratios.
   const spread = (values) => {
     const s = [...values].sort((a, b) => a - b);
-    return `${(s[Math.floor((s.length - 1) / 2)] * 100).toFixed(0)} % | ${(s[0] * 100).toFixed(0)}–${(s[s.length - 1] * 100).toFixed(0)} %`;
+    const at = (q) => (s[Math.round(q * (s.length - 1))] * 100).toFixed(0);
+    return `${at(0.5)} % | ${at(0.25)}–${at(0.75)} % | ${at(0)}–${at(1)} %`;
   };
-  let out = '\n| against the bare relay, same slice | server | throughput: median | range | CPU per round trip: median | range | rounds |\n|---|---|---|---|---|---|---|\n';
+  let out = `\n| against the bare relay, ${together ? 'at the same time on the same cores' : 'same slice'} | server | throughput: median | middle half | range | CPU per round trip: median | middle half | range | slices |\n|---|---|---|---|---|---|---|---|---|\n`;
   for (const [server, list] of relayRatios) {
     out += `| PvP turn round trips, 1 process | ${server} | ${spread(list.map((x) => x.rate))} | ${spread(list.map((x) => x.cpu))} | ${list.length} |\n`;
   }
@@ -427,8 +449,20 @@ async function main() {
         process.stdout.write(`${measured} [${name}]: preparing ${opt.pairs} pairs\n`);
         server.pairs = await workers.prepare(opt.pairs, pairJob([server], matchmaking));
       }
+      for (let slice = 0; opt.together && slice < opt.slices; slice++) {
+        // --together: the bare relay and a version at the same time on the same cores, which
+        // share them out evenly; whatever else takes from those cores takes from both alike.
+        const [, bareServer] = relays[0];
+        for (const [name, server] of relays.slice(1)) {
+          const keep = slice + 1 < opt.slices || name !== relays[relays.length - 1][0];
+          const [bare, r] = await workers.together([[bareServer.pairs, [bareServer]], [server.pairs, [server]]], keep);
+          record(`${measured}, beside the other relay`, 'bare socket.io relay', bare, 'round trips/s');
+          record(`${measured}, beside the other relay`, name, r, 'round trips/s');
+          againstBare(name, bare, r);
+        }
+      }
       // Each slice starts with the next relay, so none is always the first or the last.
-      for (let slice = 0; slice < opt.slices; slice++) {
+      for (let slice = 0; !opt.together && slice < opt.slices; slice++) {
         const results = new Map();
         for (let k = 0; k < relays.length; k++) {
           const [name, server] = relays[(k + slice + round) % relays.length];
@@ -476,7 +510,7 @@ async function main() {
         }
       }
     }
-    process.stdout.write(`\n${table()}${relayTable()}${scalingTable()}\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
+    process.stdout.write(`\n${table()}${relayTable(opt.together)}${scalingTable()}\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
   } finally {
     clearTimeout(deadline);
     workers.close();

@@ -452,9 +452,12 @@ async function main() {
       for (let slice = 0; opt.together && slice < opt.slices; slice++) {
         // --together: the bare relay and a version at the same time on the same cores, which
         // share them out evenly; whatever else takes from those cores takes from both alike.
+        // The versions take turns at being first, as the relays do below.
         const [, bareServer] = relays[0];
-        for (const [name, server] of relays.slice(1)) {
-          const keep = slice + 1 < opt.slices || name !== relays[relays.length - 1][0];
+        const versions = relays.slice(1);
+        for (let k = 0; k < versions.length; k++) {
+          const [name, server] = versions[(k + slice + round) % versions.length];
+          const keep = slice + 1 < opt.slices || k + 1 < versions.length;
           const [bare, r] = await workers.together([[bareServer.pairs, [bareServer]], [server.pairs, [server]]], keep);
           record(`${measured}, beside the other relay`, 'bare socket.io relay', bare, 'round trips/s');
           record(`${measured}, beside the other relay`, name, r, 'round trips/s');

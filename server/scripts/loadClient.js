@@ -220,28 +220,44 @@ async function runTurns(pairs, turns, deadline) {
     };
     send();
   })));
-  for (const [a, b] of pairs) {
-    a.close();
-    b.close();
-  }
   return latencies;
 }
 
-let prepared = null;
+// Prepared jobs by id: several can stand ready at once (the relays measured in turn, each
+// several times on the same connections), each run on "go" until "release".
+const prepared = new Map();
+function release(id) {
+  const p = prepared.get(id);
+  prepared.delete(id);
+  if (p && p.job.kind === 'turns') {
+    for (const [a, b] of p.state.pairs) {
+      a.close();
+      b.close();
+    }
+  }
+}
+
 process.on('message', async (msg) => {
   try {
     if (msg.type === 'prepare') {
       const job = msg.job;
-      prepared = { job, state: job.kind === 'uploads' ? await prepareUploads(job) : await preparePairs(job) };
-      process.send({ type: 'ready', local: job.kind === 'uploads' ? 0 : prepared.state.local });
+      const state = job.kind === 'uploads' ? await prepareUploads(job) : await preparePairs(job);
+      prepared.set(msg.id, { job, state });
+      process.send({ type: 'ready', local: job.kind === 'uploads' ? 0 : state.local });
     } else if (msg.type === 'go') {
-      const { job, state } = prepared;
+      // The jobs named run at the same time.
       const startCpu = process.cpuUsage();
-      const deadline = job.seconds ? now() + job.seconds * 1000 : 0;
-      const latencies = job.kind === 'uploads' ? await runUploads(state, job.perClient, deadline) : await runTurns(state.pairs, job.turns, deadline);
+      const results = await Promise.all(msg.ids.map(async (id) => {
+        const { job, state } = prepared.get(id);
+        const deadline = job.seconds ? now() + job.seconds * 1000 : 0;
+        return { latencies: job.kind === 'uploads' ? await runUploads(state, job.perClient, deadline) : await runTurns(state.pairs, job.turns, deadline) };
+      }));
       const cpu = process.cpuUsage(startCpu);
-      process.send({ type: 'done', latencies, cpuMs: (cpu.user + cpu.system) / 1000 });
-      prepared = null;
+      if (!msg.keep) msg.ids.forEach(release);
+      process.send({ type: 'done', results, cpuMs: (cpu.user + cpu.system) / 1000 });
+    } else if (msg.type === 'release') {
+      release(msg.id);
+      process.send({ type: 'released' });
     } else if (msg.type === 'exit') {
       agent.destroy();
       process.exit(0);

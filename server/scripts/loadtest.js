@@ -7,7 +7,7 @@
 // two. Reports each server's CPU time per operation. Bounded in count and time.
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
-//     [--workers 4] [--rounds 1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
+//     [--workers 4] [--rounds 1] [--slices 1] [--together 0|1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
 //     [--only uploads|turns] [--profile DIR]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
@@ -20,7 +20,7 @@ const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -38,6 +38,7 @@ function args() {
   opt.turns = Math.min(opt.turns, 2000);
   opt.seconds = Math.min(opt.seconds, 120);
   opt.workers = Math.max(1, Math.min(opt.workers, 16));
+  opt.slices = Math.max(1, Math.min(opt.slices, 50));
   for (const name of ['database-url', 'redis-url']) {
     if (opt[name] && !LOOPBACK.test(opt[name])) {
       process.stderr.write(`--${name} must point at loopback; the load test sends traffic nowhere else\n`);
@@ -213,8 +214,8 @@ class Workers {
     });
   }
 
-  // Splits `total` units over the workers, prepares every share, then runs them at once.
-  async run(total, jobFor, servers) {
+  // Splits `total` units over the workers and prepares every share; returns the handle for go().
+  async prepare(total, jobFor) {
     const n = this.procs.length;
     const shares = Array.from({ length: n }, (_, k) => Math.floor(total / n) + (k < total % n ? 1 : 0));
     let first = 0;
@@ -223,31 +224,65 @@ class Workers {
       first += count;
       return job;
     });
+    const id = (this.ids = (this.ids || 0) + 1);
     // One worker at a time: PvP pairs form through one shared queue, and each worker's
     // requests must pair with each other.
     let local = 0;
-    for (let k = 0; k < n; k++) if (shares[k]) local += (await this.ask(this.procs[k], { type: 'prepare', job: jobs[k] }, 'ready')).local;
-    const cpu0 = servers.map((s) => cpuSeconds(s.child.pid));
-    const main0 = servers.map((s) => cpuSeconds(s.child.pid, true));
+    for (let k = 0; k < n; k++) if (shares[k]) local += (await this.ask(this.procs[k], { type: 'prepare', id, job: jobs[k] }, 'ready')).local;
+    return { id, shares, local };
+  }
+
+  async release({ id, shares }) {
+    await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'release', id }, 'released') : null)));
+  }
+
+  async run(total, jobFor, servers) {
+    return this.go(await this.prepare(total, jobFor), servers, false);
+  }
+
+  // Runs every share of a prepared job at once; with `keep` it can run again.
+  async go(prepared, servers, keep) {
+    return (await this.together([[prepared, servers]], keep))[0];
+  }
+
+  // Runs several prepared jobs at the same time, each against its own servers; one result each
+  // (the client CPU is that of all of them).
+  async together(runs, keep) {
+    const all = runs.flatMap(([, servers]) => servers);
+    const cpu0 = all.map((s) => cpuSeconds(s.child.pid));
+    const main0 = all.map((s) => cpuSeconds(s.child.pid, true));
     const store0 = storeCpu();
-    const threads0 = servers.map((s) => threadCpu(s.child.pid));
+    const threads0 = all.map((s) => threadCpu(s.child.pid));
     const t0 = process.hrtime.bigint();
-    const replies = await Promise.all(this.procs.map((w, k) => (shares[k] ? this.ask(w, { type: 'go' }, 'done') : { latencies: [], cpuMs: 0 })));
+    const replies = await Promise.all(this.procs.map((w, k) => {
+      const ids = runs.filter(([p]) => p.shares[k]).map(([p]) => p.id);
+      return ids.length ? this.ask(w, { type: 'go', ids, keep }, 'done') : { results: [], cpuMs: 0 };
+    }));
     const seconds = Number(process.hrtime.bigint() - t0) / 1e9;
-    const serverCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid) - cpu0[k], 0);
-    const mainCpu = servers.reduce((sum, s, k) => sum + cpuSeconds(s.child.pid, true) - main0[k], 0);
     const storeUsed = storeCpu() - store0;
-    // Per process, its busiest threads' CPU and waiting seconds in the run, the main thread first.
-    const threads = servers.map((s, k) => {
-      const used = [...threadCpu(s.child.pid)].map(([tid, [t, w]]) => {
-        const [t0, w0] = threads0[k].get(tid) || [0, 0];
-        return [Number(tid), t - t0, w - w0];
+    const clientCpu = replies.reduce((sum, r) => sum + r.cpuMs, 0) / 1000;
+    let at = 0;
+    return runs.map(([prepared, servers]) => {
+      const first = at;
+      at += servers.length;
+      const since = (k, now, then) => now - then[first + k];
+      const serverCpu = servers.reduce((sum, s, k) => sum + since(k, cpuSeconds(s.child.pid), cpu0), 0);
+      const mainCpu = servers.reduce((sum, s, k) => sum + since(k, cpuSeconds(s.child.pid, true), main0), 0);
+      // Per process, its busiest threads' CPU and waiting seconds in the run, the main thread first.
+      const threads = servers.map((s, k) => {
+        const used = [...threadCpu(s.child.pid)].map(([tid, [t, w]]) => {
+          const [t0, w0] = threads0[first + k].get(tid) || [0, 0];
+          return [Number(tid), t - t0, w - w0];
+        });
+        const main = used.find(([tid]) => tid === s.child.pid) || [0, NaN, NaN];
+        return [main, ...used.filter(([tid]) => tid !== s.child.pid).sort((a, b) => b[1] - a[1])].map(([, t, w]) => [t, w]);
       });
-      const main = used.find(([tid]) => tid === s.child.pid) || [0, NaN, NaN];
-      return [main, ...used.filter(([tid]) => tid !== s.child.pid).sort((a, b) => b[1] - a[1])].map(([, t, w]) => [t, w]);
+      const latencies = replies.flatMap((r, k) => {
+        const index = runs.filter(([p]) => p.shares[k]).findIndex(([p]) => p === prepared);
+        return index < 0 ? [] : r.results[index].latencies;
+      });
+      return { seconds, count: latencies.length, local: prepared.local, serverCpu, mainCpu, storeCpu: storeUsed, threads, clientCpu, latency: percentiles(latencies) };
     });
-    const latencies = replies.flatMap((r) => r.latencies);
-    return { seconds, count: latencies.length, local, serverCpu, mainCpu, storeCpu: storeUsed, threads, clientCpu: replies.reduce((s, r) => s + r.cpuMs, 0) / 1000, latency: percentiles(latencies) };
   }
 
   close() {
@@ -326,6 +361,27 @@ function scalingTable() {
   return out;
 }
 
+// Each version's relay against the bare relay of the same round: throughput and CPU per round trip.
+const relayRatios = new Map();
+function againstBare(server, bare, r) {
+  if (!relayRatios.has(server)) relayRatios.set(server, []);
+  relayRatios.get(server).push({ rate: (r.count / r.seconds) / (bare.count / bare.seconds), cpu: (r.serverCpu / r.count) / (bare.serverCpu / bare.count) });
+}
+function relayTable(together) {
+  if (relayRatios.size === 0) return '';
+  // The median, the middle half and the whole range of the slices' ratios.
+  const spread = (values) => {
+    const s = [...values].sort((a, b) => a - b);
+    const at = (q) => (s[Math.round(q * (s.length - 1))] * 100).toFixed(0);
+    return `${at(0.5)} % | ${at(0.25)}–${at(0.75)} % | ${at(0)}–${at(1)} %`;
+  };
+  let out = `\n| against the bare relay, ${together ? 'at the same time on the same cores' : 'same slice'} | server | throughput: median | middle half | range | CPU per round trip: median | middle half | range | slices |\n|---|---|---|---|---|---|---|---|---|\n`;
+  for (const [server, list] of relayRatios) {
+    out += `| PvP turn round trips, 1 process | ${server} | ${spread(list.map((x) => x.rate))} | ${spread(list.map((x) => x.cpu))} | ${list.length} |\n`;
+  }
+  return out;
+}
+
 // Settings go through the environment, so an older server version ignores the ones it lacks.
 const LOAD_ENV = {
   TAMARIND_LOG_LEVEL: 'warn',
@@ -373,19 +429,53 @@ async function main() {
     const pins = [['server processes', serverCores.join(' / ')], ['PostgreSQL and Redis', opt['database-cores']], ['clients', opt['client-cores']]].filter(([, c]) => c);
     if (pins.length) process.stdout.write(`cores: ${pins.map(([what, c]) => `${what} ${c}`).join('; ')}\n`);
     const stores = opt['database-url'] ? await storeProcesses(opt['database-url'], opt['redis-url'], opt['database-cores']) : null;
-    // One process, SQLite in a temporary folder; each round measures every version in turn.
+    // One process, SQLite in a temporary folder; each round measures every version in turn,
+    // each on a process of its own. The relays take turns within the round (--slices times),
+    // so each version's figure is set against the bare one of the same slice.
     for (let round = 0; round < opt.rounds; round++) {
       for (const [name, root] of variants) {
+        if (!wants('uploads')) break;
         const game = await startGame(root);
-        if (wants('uploads')) await measure('save uploads, 1 process, SQLite', name, opt.clients, uploadJob([game]), [game], 'uploads/s');
-        if (wants('turns')) await measure('PvP turn round trips, 1 process', name, opt.pairs, pairJob([game], true), [game], 'round trips/s');
+        await measure('save uploads, 1 process, SQLite', name, opt.clients, uploadJob([game]), [game], 'uploads/s');
         await game.stop();
       }
-      if (wants('turns')) {
-        const echo = await spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, [], serverCores[0]);
-        await measure('PvP turn round trips, 1 process', 'bare socket.io relay', opt.pairs, pairJob([echo], false), [echo], 'round trips/s');
-        await echo.stop();
+      if (!wants('turns')) continue;
+      // Every relay of the round runs at once on the same cores, idle but for its own turns,
+      // each with its pairs ready; then they take turns --slices times on the same connections.
+      const relays = [['bare socket.io relay', await spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, profiling, serverCores[0]), false]];
+      for (const [name, root] of variants) relays.push([name, await startGame(root), true]);
+      const measured = 'PvP turn round trips, 1 process';
+      for (const [name, server, matchmaking] of relays) {
+        process.stdout.write(`${measured} [${name}]: preparing ${opt.pairs} pairs\n`);
+        server.pairs = await workers.prepare(opt.pairs, pairJob([server], matchmaking));
       }
+      for (let slice = 0; opt.together && slice < opt.slices; slice++) {
+        // --together: the bare relay and a version at the same time on the same cores, which
+        // share them out evenly; whatever else takes from those cores takes from both alike.
+        // The versions take turns at being first, as the relays do below.
+        const [, bareServer] = relays[0];
+        const versions = relays.slice(1);
+        for (let k = 0; k < versions.length; k++) {
+          const [name, server] = versions[(k + slice + round) % versions.length];
+          const keep = slice + 1 < opt.slices || k + 1 < versions.length;
+          const [bare, r] = await workers.together([[bareServer.pairs, [bareServer]], [server.pairs, [server]]], keep);
+          record(`${measured}, beside the other relay`, 'bare socket.io relay', bare, 'round trips/s');
+          record(`${measured}, beside the other relay`, name, r, 'round trips/s');
+          againstBare(name, bare, r);
+        }
+      }
+      // Each slice starts with the next relay, so none is always the first or the last.
+      for (let slice = 0; !opt.together && slice < opt.slices; slice++) {
+        const results = new Map();
+        for (let k = 0; k < relays.length; k++) {
+          const [name, server] = relays[(k + slice + round) % relays.length];
+          const r = await workers.go(server.pairs, [server], slice + 1 < opt.slices);
+          record(measured, name, r, 'round trips/s');
+          results.set(name, r);
+        }
+        for (const [name] of variants) againstBare(name, results.get('bare socket.io relay'), results.get(name));
+      }
+      await Promise.all(relays.map(([, server]) => server.stop()));
     }
 
     // One process against two, sharing PostgreSQL and Redis; each round measures every version in turn.
@@ -423,7 +513,7 @@ async function main() {
         }
       }
     }
-    process.stdout.write(`\n${table()}${scalingTable()}\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
+    process.stdout.write(`\n${table()}${relayTable(opt.together)}${scalingTable()}\nnode ${process.version}, ${os.cpus().length} cores (${os.cpus()[0].model.trim()})\n`);
   } finally {
     clearTimeout(deadline);
     workers.close();

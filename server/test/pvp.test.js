@@ -95,6 +95,22 @@ describe('PvP matchmaking and relay', () => {
     assert.equal(c.pending('receiveBattleTurn') + b.pending('receiveBattleTurn'), 0);
   });
 
+  it('answers a turn\'s acknowledgement only when one is asked for', async () => {
+    const [h, g] = await pair(srv.url);
+    clients.push(h, g);
+    const table = [
+      [{ sid: g.id, battleTurnData: turnRecord(1, 0) }, { status: 'relayed' }],
+      [{ sid: 'made-up', battleTurnData: {} }, { status: 'rejected' }],
+      [{ sid: g.id, battleTurnData: { blob: 'x'.repeat(40 * 1024) } }, { status: 'rejected', error: 'sendBattleTurn dropped: over 32768 bytes; the limit is 32768' }],
+    ];
+    for (const [payload, expected] of table) assert.deepEqual(await h.socket.emitWithAck('sendBattleTurn', payload), expected);
+    assert.equal((await g.next('receiveBattleTurn')).battleTurn.turn, '1');
+    // Without one asked for, the turn is relayed all the same and nothing else comes back.
+    h.sendTurn(g.id, turnRecord(2, 0));
+    assert.equal((await g.next('receiveBattleTurn')).battleTurn.turn, '2');
+    assert.equal(h.pending('pvpError'), 2);
+  });
+
   it('drops a waiting requester that disconnects', async () => {
     const gone = await connect();
     assert.equal(await gone.requestBattleAck('Gone'), 'waiting');
@@ -191,6 +207,24 @@ describe('PvP limits', () => {
       const a = await PvpClient.connect(srv.url);
       for (let i = 0; i < 6; i++) a.socket.emit('sendBattleTurn', { sid: 'x', battleTurnData: {} });
       assert.equal(await a.next('disconnect'), 'io server disconnect');
+    } finally {
+      await srv.close();
+    }
+  });
+
+  it('counts events of any name against the limit and survives each of them', async () => {
+    const clock = new ManualClock(0);
+    const srv = await startServer({ clock, settings: { pvpEventsPerSecond: 1, pvpEventBurst: 5 } });
+    try {
+      const a = await PvpClient.connect(srv.url);
+      // Unknown names take from the same bucket; "error" is the name of an emitter's failures.
+      for (const name of ['error', 'noSuchEvent', 'error', '__proto__']) a.socket.emit(name, { sid: 'x' });
+      a.socket.emit('sendBattleTurn', { sid: 'x', battleTurnData: {} });
+      assert.match((await a.next('pvpError')).error, /outside a battle/);
+      assert.equal(a.pending('pvpError'), 0);
+      a.socket.emit('noSuchEvent');
+      assert.equal(await a.next('disconnect'), 'io server disconnect');
+      assert.equal((await get(srv.url, 'healthz')).text, 'ok');
     } finally {
       await srv.close();
     }

@@ -28,7 +28,10 @@ const CONTROL = /[\u0000-\u001F\u007F]/;
 // and each gets "startBattle"; "sendBattleTurn" is relayed to the paired peer only. The server
 // always uses the connection's own id and never trusts a "sid" for anything but the peer check.
 function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }) {
-  const local = (sid) => io.of('/').sockets.get(sid);
+  const sockets = io.of('/').sockets;
+  const local = (sid) => sockets.get(sid);
+  // Of each paired connection, the way to its peer on this process (made once per battle).
+  const relays = new WeakMap();
   const describe = (socket) => `connection ${socket.id}`;
 
   function reject(socket, reason) {
@@ -45,6 +48,7 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     });
     socket.data.state = 'paired';
     socket.data.peer = peer.sid;
+    relays.set(socket, io.local.to(peer.sid));
   }
 
   // The waiting side of a pair accepts the newcomer, if it is still waiting here. It is the
@@ -180,10 +184,10 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
       return reject(socket, 'sendBattleTurn dropped: "sid" is not the paired opponent');
     }
     if (!isObject(payload.battleTurnData)) return reject(socket, 'sendBattleTurn.battleTurnData must be a JSON object');
-    // A peer on this process is written to directly; only a remote one goes through the adapter.
-    const target = local(peer);
-    if (target) target.emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
-    else io.to(peer).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
+    // A peer on this process gets it from this process's adapter alone (which encodes the
+    // WebSocket frame once); only a remote one goes through the cluster adapter.
+    const toPeer = local(peer) ? relays.get(socket) : undefined;
+    (toPeer || io.to(peer)).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
     return 'relayed';
   }
 
@@ -203,11 +207,6 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     }
   }
 
-  const handlers = {
-    requestBattle: onRequestBattle,
-    sendBattleTurn: onSendBattleTurn,
-  };
-
   // Answers an acknowledgement if the client asked for one.
   function answer(ack, status, error) {
     if (typeof ack === 'function') ack(error ? { status, error } : { status });
@@ -221,61 +220,57 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     answer(ack, 'rejected', error);
   }
 
-  // Runs before any handler, so nothing oversized or too deep is queued, stored or encoded.
-  function screen(socket, bucket, packet) {
-    if (!bucket.take()) {
-      log.warn('pvp', `${describe(socket)} sent more than ${settings.pvpEventsPerSecond} events a second; disconnected`);
-      socket.disconnect(true);
-      return false;
-    }
-    const event = packet[0];
-    if (!Object.prototype.hasOwnProperty.call(handlers, event)) {
-      log.debug('pvp', `${describe(socket)}: unknown event dropped`);
-      return false;
-    }
-    const cap = event === 'requestBattle' ? settings.maxPvpPayloadBytes : settings.maxTurnBytes;
-    const refused = packet.length > 1 && typeof packet[1] !== 'function' ? checkPayload(packet[1], cap) : '';
-    if (refused) {
-      const error = `${event} dropped: ${refused}`;
-      reject(socket, error);
-      answer(packet[packet.length - 1], 'rejected', error);
-      return false;
-    }
-    return true;
+  function requestBattle(socket, payload, ack) {
+    onRequestBattle(socket, payload).then((status) => answer(ack, status || 'rejected'), (e) => failed(socket, 'requestBattle', ack, e));
   }
+
+  function sendBattleTurn(socket, payload, ack) {
+    const status = onSendBattleTurn(socket, payload);
+    if (typeof ack === 'function') answer(ack, status || 'rejected');
+  }
+
+  const handlers = new Map([
+    ['requestBattle', { run: requestBattle, cap: settings.maxPvpPayloadBytes }],
+    ['sendBattleTurn', { run: sendBattleTurn, cap: settings.maxTurnBytes }],
+  ]);
 
   io.on('connection', (socket) => {
     socket.data.state = 'idle';
     socket.data.peer = null;
     const bucket = new TokenBucket(settings.pvpEventsPerSecond, settings.pvpEventBurst, clock);
 
-    socket.use((packet, next) => {
-      let pass = false;
+    // One listener sees every event the client sends, known or not, and runs the flood limit,
+    // the payload check and then the handler, so nothing oversized or too deep is queued,
+    // stored or encoded. Its arguments are the event's: the payload first, the
+    // acknowledgement (when asked for) last.
+    socket.onAny(function onEvent(event, payload, ack) {
+      // Packets already decoded when the connection was closed still arrive here.
+      if (!socket.connected) return;
+      const last = arguments[arguments.length - 1];
       try {
-        pass = screen(socket, bucket, packet);
-      } catch (e) {
-        failed(socket, packet[0], null, e);
-      }
-      if (pass) next();
-    });
-
-    for (const [event, fn] of Object.entries(handlers)) {
-      socket.on(event, (payload, ack) => {
-        // No error of one connection's handler may escape into Socket.IO and end the process.
-        let result;
-        try {
-          result = fn(socket, payload);
-        } catch (e) {
-          failed(socket, event, ack, e);
+        if (!bucket.take()) {
+          log.warn('pvp', `${describe(socket)} sent more than ${settings.pvpEventsPerSecond} events a second; disconnected`);
+          socket.disconnect(true);
           return;
         }
-        if (result && typeof result.then === 'function') {
-          result.then((status) => answer(ack, status || 'rejected'), (e) => failed(socket, event, ack, e));
-        } else if (typeof ack === 'function') {
-          answer(ack, result || 'rejected');
+        const handler = handlers.get(event);
+        if (handler === undefined) {
+          log.debug('pvp', `${describe(socket)}: unknown event dropped`);
+          return;
         }
-      });
-    }
+        const refused = arguments.length > 1 && typeof payload !== 'function' ? checkPayload(payload, handler.cap) : '';
+        if (refused) {
+          const error = `${event} dropped: ${refused}`;
+          reject(socket, error);
+          answer(last, 'rejected', error);
+          return;
+        }
+        handler.run(socket, payload, ack);
+      } catch (e) {
+        // No error of one connection's event may escape into Socket.IO and end the process.
+        failed(socket, event, last, e);
+      }
+    });
     socket.on('disconnect', (reason) => {
       try {
         onDisconnect(socket, reason);

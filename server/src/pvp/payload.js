@@ -4,9 +4,39 @@
 // Redis adapter's msgpack) recurse, so deeper input must never reach them.
 const MAX_DEPTH = 32;
 
-// Checks a decoded event payload without recursion: its nesting depth and its size as JSON
-// text in UTF-8 bytes. Returns the reason it is refused, or '' when it may pass.
+const hasOwn = Object.prototype.hasOwnProperty;
+
+// The common case, a small payload such as a turn: what is left of `budget` after the most
+// bytes `v` could take as JSON, or -1 when it may not fit, is too deep or is not plain JSON (the
+// full check below then says why). The recursion stops at maxDepth, so deep input cannot
+// exhaust the stack, and nothing is allocated on the way.
+function budgetLeft(v, depth, maxDepth, budget) {
+  if (typeof v === 'string') return budget - v.length * 6 - 2;
+  if (v === null || typeof v !== 'object') return budget - 24;
+  if (depth > maxDepth || ArrayBuffer.isView(v) || v instanceof ArrayBuffer) return -1;
+  budget -= 2;
+  if (Array.isArray(v)) {
+    budget -= v.length;
+    for (let i = 0; i < v.length && budget >= 0; i++) budget = budgetLeft(v[i], depth + 1, maxDepth, budget);
+    return budget;
+  }
+  for (const k in v) {
+    if (!hasOwn.call(v, k)) continue;
+    budget = budgetLeft(v[k], depth + 1, maxDepth, budget - k.length * 6 - 4);
+    if (budget < 0) return -1;
+  }
+  return budget;
+}
+
+// Checks a decoded event payload: its nesting depth and its size as JSON text in UTF-8
+// bytes. Returns the reason it is refused, or '' when it may pass.
 function checkPayload(value, maxBytes, maxDepth = MAX_DEPTH) {
+  if (budgetLeft(value, 1, maxDepth, maxBytes) >= 0) return '';
+  return measurePayload(value, maxBytes, maxDepth);
+}
+
+// The full check, without recursion, for what the fast path refused.
+function measurePayload(value, maxBytes, maxDepth) {
   // Bounds of the JSON size: a UTF-16 unit takes 1 to 6 bytes (a control character's \u00XX).
   let low = 0;
   let high = 0;

@@ -148,14 +148,23 @@ void HttpTransfer::ReadHeader(Stream& stream) {
                 return Fail(fmt::format("Response larger than {} bytes", maxBodyBytes_));
             if (ec)
                 return Fail(fmt::format("Reading the answer from {} failed: {}", url_.host, ec.message()));
-            http::async_read(stream, buffer_, *parser_, [this, self](beast::error_code e, size_t) {
-                if (Gone()) return;
-                if (e == http::error::body_limit || (!e && parser_->get().body().size() > maxBodyBytes_))
-                    return Fail(fmt::format("Response larger than {} bytes", maxBodyBytes_));
-                if (e)
-                    return Fail(fmt::format("Reading the answer from {} failed: {}", url_.host, e.message()));
-                OnAnswer();
-            });
+            if (parser_->is_done()) return OnAnswer();
+            ReadBody(stream);
+        });
+}
+
+// Piece by piece, so that a chunked or unbounded body stops at the cap rather than after it.
+template <typename Stream>
+void HttpTransfer::ReadBody(Stream& stream) {
+    http::async_read_some(
+        stream, buffer_, *parser_, [this, self = shared_from_this(), &stream](beast::error_code ec, size_t) {
+            if (Gone()) return;
+            if (ec == http::error::body_limit || parser_->get().body().size() > maxBodyBytes_)
+                return Fail(fmt::format("Response larger than {} bytes", maxBodyBytes_));
+            if (ec)
+                return Fail(fmt::format("Reading the answer from {} failed: {}", url_.host, ec.message()));
+            if (parser_->is_done()) return OnAnswer();
+            ReadBody(stream);
         });
 }
 

@@ -48,6 +48,8 @@ private:
     void Send();
     template <typename Stream>
     void ReadHeader(Stream& stream);
+    template <typename Stream>
+    void ReadBody(Stream& stream);
     void OnAnswer();
     void Fail(std::string error);
     void Finish(HttpResponse response);

@@ -260,6 +260,47 @@ TEST_F(HttpClientTest, DecodesCompressedAnswersWithinTheCap) {
     EXPECT_EQ(server.Requests()[0].headers["accept-encoding"], "gzip, deflate");
 }
 
+TEST_F(HttpClientTest, ReadsChunkedAndCloseDelimitedBodiesUpToTheCap) {
+    // One chunk of 1 MiB repeated until the body passes the cap.
+    const std::string mib(1u << 20, 'x');
+    std::string endless = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t sent = 0; sent <= HttpClient::kMaxBodyBytes; sent += mib.size())
+        endless += "100000\r\n" + mib + "\r\n";
+    LoopbackHttpServer server([&](const HttpExchange& r) {
+        if (r.target == "/chunked")
+            return CannedReply::Raw(
+                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n");
+        if (r.target == "/until-close")
+            return CannedReply::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nall of it");
+        if (r.target == "/empty") return CannedReply::Raw("HTTP/1.1 204 No Content\r\n\r\n");
+        if (r.target == "/garbage") return CannedReply::Raw("SSH-2.0-OpenSSH_9.2\r\n");
+        return CannedReply::Raw(endless);
+    });
+    struct Case {
+        const char* path;
+        long status;
+        std::string body;
+        std::string error;
+    } cases[] = {
+        {"chunked", 200, "Wikipedia", ""},
+        {"until-close", 200, "all of it", ""},
+        {"empty", 204, "", ""},
+        {"garbage", 0, "", "*"},
+        {"endless", 0, "", "Response larger than 67108864 bytes"},
+    };
+    for (const auto& c : cases) {
+        auto answer = SendAndWait(HttpRequest::Get(server.BaseUrl() + c.path, 30));
+        ASSERT_TRUE(answer) << c.path;
+        EXPECT_EQ(answer->status, c.status) << c.path;
+        EXPECT_EQ(answer->body, c.body) << c.path;
+        if (c.error == "*") {
+            EXPECT_FALSE(answer->error.empty()) << c.path;
+        } else {
+            EXPECT_EQ(answer->error, c.error) << c.path;
+        }
+    }
+}
+
 TEST_F(HttpClientTest, RefusesAPeerWhoseCertificateIsNotTrusted) {
     LoopbackTlsServer server;
     auto answer = SendAndWait(HttpRequest::Get(server.BaseUrl() + "datasets", 5));

@@ -34,7 +34,7 @@ struct HttpExchange {
 };
 
 struct CannedReply {
-    enum class Kind { Answer, Hang, Drop };
+    enum class Kind { Answer, Hang, Drop, Raw };
     int status = 200;
     std::string body;
     Kind kind = Kind::Answer;
@@ -46,6 +46,8 @@ struct CannedReply {
     }
     static CannedReply Hang() { return {0, {}, Kind::Hang}; }
     static CannedReply Drop() { return {0, {}, Kind::Drop}; }
+    // `bytes` sent as they are, status line and headers included.
+    static CannedReply Raw(std::string bytes) { return {0, std::move(bytes), Kind::Raw}; }
 };
 
 class LoopbackHttpServer {
@@ -180,12 +182,15 @@ private:
         if (reply.kind == CannedReply::Kind::Hang) {
             std::unique_lock lock(mutex_);
             released_.wait(lock, [this] { return stopping_; });
-        } else if (reply.kind == CannedReply::Kind::Answer) {
-            std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
-                              " Canned\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                              "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n";
-            for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-            out += "\r\n" + reply.body;
+        } else if (reply.kind == CannedReply::Kind::Answer || reply.kind == CannedReply::Kind::Raw) {
+            std::string out = reply.body;
+            if (reply.kind == CannedReply::Kind::Answer) {
+                out = "HTTP/1.1 " + std::to_string(reply.status) +
+                      " Canned\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                      "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n";
+                for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+                out += "\r\n" + reply.body;
+            }
             size_t sent = 0;
             while (sent < out.size()) {
                 ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

@@ -119,7 +119,7 @@ TEST(ServerRequests, TheGameServerHandlesThePvpEventsSentAndEmitsThoseListenedTo
     const std::string pvp = ServerSource("pvp/index.js");
     ASSERT_FALSE(pvp.empty()) << "server/src/pvp/index.js not found";
     for (std::string_view sent : {ServerRequests::requestBattle, ServerRequests::sendBattleTurn})
-        EXPECT_NE(pvp.find("    " + std::string(sent) + ": on"), std::string::npos) << sent;
+        EXPECT_NE(pvp.find("['" + std::string(sent) + "', { run: "), std::string::npos) << sent;
     for (std::string_view received : {ServerRequests::startBattle, ServerRequests::receiveBattleTurn})
         EXPECT_NE(pvp.find(".emit('" + std::string(received) + "'"), std::string::npos) << received;
     EXPECT_NE(pvp.find("socket.on('" + std::string(ServerRequests::disconnect) + "'"), std::string::npos);

@@ -154,7 +154,10 @@ const char* TypeName() {
 }  // namespace
 
 bool ParseIntText(std::string_view text, int& out) {
-    std::string_view s = Trim(text);
+    // Every attribute read comes here, nearly always with plain digits: the
+    // trim only runs when an end is blank.
+    std::string_view s = text;
+    if (!s.empty() && (IsBlank(s.front()) || IsBlank(s.back()))) s = Trim(s);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -162,10 +165,14 @@ bool ParseIntText(std::string_view text, int& out) {
     }
     if (s.empty()) return false;
     long long value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return false;
+    // Nine digits or fewer cannot overflow the check below.
+    constexpr size_t kSafeDigits = 9;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+        if (digit > 9) return false;
+        value = value * 10 + digit;
+        if (i >= kSafeDigits && value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
+            return false;
     }
     if (negative) value = -value;
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return false;
@@ -322,7 +329,9 @@ void Model::Set(const std::string& propertyKey, const std::string& value) {
     NodePtr node = jsonNode;
     for (size_t i = 0; i + 1 < segments.size() && node; ++i) node = node->Get(segments[i]);
     // A path through an existing leaf has nowhere to go; the write is dropped.
-    if (node) node->Set(segments.back(), JsonNode::MakeLeaf(value));
+    // A leaf an earlier write made takes the new text in place.
+    JsonNode::MemberHint hint;
+    if (node) node->SetLeaf(segments.back(), value, hint);
     RefreshLabel(propertyKey);
 }
 

@@ -166,7 +166,7 @@ int Player::Saturate(int64_t value) {
 }
 
 void Player::Announce(const char* noticeId, int oldValue, int newValue, Wording wording) {
-    if (newValue == oldValue || !Attached()) return;
+    if (newValue == oldValue || !Attached() || !PlayerHooks::Current().NoticesShown()) return;
     const int64_t difference = static_cast<int64_t>(newValue) - oldValue;
     PlayerHooks::Current().StartNotice(PlayerContent::NoticeById(noticeId), 1, wording(difference),
                                        difference > 0 ? 1 : -1);

@@ -60,7 +60,9 @@ std::filesystem::path GameView::CacheFolder(const Options& options) {
 }
 
 void GameView::PrepareProcess(const Options& options) {
-    if (!options.headless) GameWindow::UseComposeCache(CacheFolder(options) / "compose");
+    if (options.headless) return;
+    GameWindow::UseComposeCache(CacheFolder(options) / "compose");
+    GameWindow::StartEvents();
 }
 
 bool GameView::Open(std::string& error) {

@@ -73,12 +73,15 @@ void MixerAudio::InstallDefault(const PreferenceStore* prefs, Runtime* pacer) {
         });
         audio = std::move(paced);
     } else {
-        audio = std::make_shared<OpeningAudio>([]() -> std::shared_ptr<Audio> {
-            std::string error;
-            auto output = Open(Settings(), error);
-            if (!output) Log::Info("No sound: {}", error);
-            return output;
-        });
+        // The window's output is the process's: the game's end does not wait to close it.
+        audio = std::make_shared<OpeningAudio>(
+            []() -> std::shared_ptr<Audio> {
+                std::string error;
+                auto output = Open(Settings(), error);
+                if (!output) Log::Info("No sound: {}", error);
+                return output;
+            },
+            OpeningAudio::AtEnd::LeaveToTheSystem);
     }
     if (prefs && prefs->HasKey("musicVol")) audio->SetMusicVolume(prefs->GetFloat("musicVol", 1.0f));
     if (prefs && prefs->HasKey("soundVol")) audio->SetSoundVolume(prefs->GetFloat("soundVol", 1.0f));

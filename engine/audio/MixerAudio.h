@@ -45,8 +45,9 @@ public:
     static std::vector<std::filesystem::path> DefaultFolders();
     // Makes the default output current with the stored "musicVol" and "soundVol";
     // logs and stays silent when there is no device. The device opens on a worker
-    // (see OpeningAudio), so no frame waits for it. With a `pacer` the output is
-    // open on return and paced by that runtime's clock, each frame.
+    // (see OpeningAudio), so no frame waits for it, and is left open for the
+    // process's end: call it once a process. With a `pacer` the output is open on
+    // return, paced by that runtime's clock each frame, and closed when replaced.
     static void InstallDefault(const PreferenceStore* prefs, Runtime* pacer = nullptr);
     // TAMARIND_PACED_SOUND=1: a headless run opens the output paced by the game
     // clock, so SDL's disk driver records a scripted run in game time.

@@ -17,9 +17,16 @@ namespace engine {
 // heard. When nothing opens it stays silent.
 class OpeningAudio : public Audio {
 public:
+    enum class AtEnd {
+        Close,            // destruction waits for the worker and closes the output
+        LeaveToTheSystem  // the worker and the open device are left for the process's end
+    };
+
     // `open` runs on the worker; it answers the output, or nullptr for silence.
-    explicit OpeningAudio(std::function<std::shared_ptr<Audio>()> open);
-    ~OpeningAudio() override;  // waits for the worker
+    // With LeaveToTheSystem destruction returns at once: closing a device waits for its
+    // output thread to finish a buffer, which an ending process need not do.
+    explicit OpeningAudio(std::function<std::shared_ptr<Audio>()> open, AtEnd atEnd = AtEnd::Close);
+    ~OpeningAudio() override;
     OpeningAudio(const OpeningAudio&) = delete;
     OpeningAudio& operator=(const OpeningAudio&) = delete;
 
@@ -37,17 +44,22 @@ public:
     bool settled() const;
 
 private:
-    void Adopt(std::shared_ptr<Audio> output);
+    // Shared with the worker, which may outlive this object (LeaveToTheSystem).
+    struct State {
+        std::mutex mutex;
+        std::shared_ptr<Audio> output;  // set once, by the worker
+        bool settled = false;
+        // What was asked before the output was there.
+        std::string music;
+        bool loop = false;
+        float musicVolume = 1.0f;
+        float soundVolume = 1.0f;
+        bool paused = false;
+        void Adopt(std::shared_ptr<Audio> opened);
+    };
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<Audio> output_;  // set once, by the worker
-    bool settled_ = false;
-    // What was asked before the output was there.
-    std::string music_;
-    bool loop_ = false;
-    float musicVolume_ = 1.0f;
-    float soundVolume_ = 1.0f;
-    bool paused_ = false;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    AtEnd atEnd_;
     std::thread worker_;  // last: it starts once the rest is made
 };
 

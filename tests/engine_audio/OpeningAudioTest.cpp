@@ -120,3 +120,14 @@ TEST(OpeningAudio, EndingWhileOpeningWaitsForTheWorker) {
     releaser.join();
     EXPECT_EQ(device.output->CurrentMusic(), "normal1");
 }
+
+// At the game's end the output may be left to the process's end: destruction does not wait for a
+// device still opening (it would hang here), and the worker still finishes once the device opens.
+TEST(OpeningAudio, LeftToTheSystemEndsWithoutWaitingForTheDevice) {
+    HeldOpen device;
+    auto audio = std::make_unique<OpeningAudio>(device.Opener(), OpeningAudio::AtEnd::LeaveToTheSystem);
+    audio->PlayMusic("normal1", true);
+    audio.reset();
+    EXPECT_EQ(device.output->CurrentMusic(), "");  // nothing reached the output yet
+    device.release.set_value();
+}

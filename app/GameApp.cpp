@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "game/Controller/MainController.h"
 #include "game/Data/ContentPreload.h"
+#include "game/Helper/BackKeyHelper.h"
 
 namespace Tamarind::App {
 
@@ -108,8 +109,10 @@ void GameApp::StartUp() {
     };
     game.enterMainMenu = [this] { mainController_->EnterMainMenu(); };
     game.quitApplication = [this] { view_->Quit(); };
-    // The back key and focus belong to the day cycle while a game runs.
+    // The back key first leaves the topmost open screen by its own button; else it
+    // and focus belong to the day cycle while a game runs.
     view_->stage().onBack.Connect([this] {
+        if (!options_.demo && Helper::BackKeyHelper(view_->stage().root()).Press()) return;
         if (gameController_->running()) gameController_->OnBack();
     });
     if (!options_.demo)

@@ -10,9 +10,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # window, text, images and sound (SDL2); the font lookup (fontconfig); zstd for the kept rasters
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev libfontconfig-dev libzstd-dev
-  # HTTP, the preference store, JSON, formatting and log, Beast (the Socket.IO client) and its
-  # TLS; openssl makes the test certificate of the wss tests
-  libcurl4-openssl-dev libsqlite3-dev rapidjson-dev libfmt-dev libspdlog-dev libboost-dev libssl-dev openssl
+  # the preference store, JSON, formatting and log, Beast (HTTP and the Socket.IO client) with its
+  # TLS and zlib (compressed answers); openssl makes the test certificates of the https/wss tests
+  zlib1g-dev libsqlite3-dev rapidjson-dev libfmt-dev libspdlog-dev libboost-dev libssl-dev openssl
   # the Traditional Chinese font the game draws with
   fonts-noto-cjk
   # tests and benchmarks

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "engine/json/JsonNode.h"
@@ -208,6 +209,13 @@ bool ScriptDriver::Run(const Script::Command& command) {
             return true;
         case Verb::Screenshot: {
             if (!hooks_.screenshot) return Fail(command, "screenshots are not available");
+            // A script names where its pictures go; a folder it names that is not there yet is made.
+            if (const auto folder = std::filesystem::path(command.path).parent_path(); !folder.empty()) {
+                std::error_code ec;
+                std::filesystem::create_directories(folder, ec);
+                if (ec)
+                    return Fail(command, "cannot make the folder " + folder.string() + ": " + ec.message());
+            }
             if (!hooks_.screenshot(command.path, problem)) return Fail(command, problem);
             return true;
         }

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "engine/http/HttpRequest.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
 
-// HTTP on the game thread: libcurl's multi interface, polled once per frame
-// by the runtime, so no thread of its own and every answer is delivered on the
-// game thread, never inside Send. Time-outs run on the runtime clock. Only
-// http and https addresses are fetched (the address comes from content).
+class HttpNetwork;
+
+// HTTP for the game thread. The transfers run on a network thread of the
+// client's own (Boost.Beast, TLS through OpenSSL), started at the first
+// request; finished answers wait there until the runtime's next frame, so every
+// answer is delivered on the game thread, never inside Send. Time-outs run on
+// the runtime clock. Only http and https addresses are fetched (the address
+// comes from content), redirects at most 5 times between them; gzip and
+// deflate answers are decoded; bodies are capped at kMaxBodyBytes.
 //
 //   client.Send(HttpRequest::Get(url, 5), [](HttpResponse r) { ... });
 //   HttpResponse r = co_await Fetch(request);   // from a Task (see Fetch.h)
@@ -39,7 +48,7 @@ public:
     void Cancel(RequestId id);
     size_t InFlight() const { return requests_.size(); }
 
-    // Blocks for at most `milliseconds` until a request has network activity,
+    // Blocks for at most `milliseconds` until an answer has arrived,
     // so a loop that waits for answers does not spin. Returns at once when
     // nothing is in flight.
     void WaitForActivity(int milliseconds);
@@ -47,14 +56,22 @@ public:
     Runtime& runtime() const { return *runtime_; }
 
 private:
-    struct Transfer;
+    struct Pending {
+        std::function<void(HttpResponse)> done;
+        CallId timeout = 0;
+    };
     void Poll();
     void Finish(RequestId id, HttpResponse response);
+    // From any thread: queues an answer for the next frame.
+    void Queue(RequestId id, HttpResponse response);
 
     std::shared_ptr<Runtime> runtime_;
-    void* multi_ = nullptr;  // CURLM*
     RequestId nextId_ = 1;
-    std::map<RequestId, std::unique_ptr<Transfer>> requests_;
+    std::map<RequestId, Pending> requests_;
+    std::mutex finishedMutex_;
+    std::condition_variable finishedSignal_;
+    std::vector<std::pair<RequestId, HttpResponse>> finished_;
+    std::unique_ptr<HttpNetwork> network_;  // last: its thread ends before the queue goes
 };
 
 }  // namespace engine

@@ -208,7 +208,11 @@ engine::Task<bool> OnlineMenuServer::DownloadList(Data::Profile& profile) {
         const int localTime = local.HasNode() ? local.time() : 0;
         const int localEndlessTime = localEndless.HasNode() ? localEndless.time() : 0;
         profile.SetCurrentSaveIndex(std::max(profile.currentSaveIndex(), saveIndex));
-        if (!push && time == localTime && timeEndless == localEndlessTime) continue;
+        // A career younger than one energy grant has time 0, as an absent save reads: a slot
+        // missing here is never up to date, else a new device (or one whose saves were set
+        // aside for the server's) would never receive it.
+        const bool upToDate = local.HasNode() && time == localTime && timeEndless == localEndlessTime;
+        if (!push && upToDate) continue;
         if (!co_await Download(profile, saveIndex)) complete = false;
     }
     Log::Info("[Profile] All Player downloaded successfully.");

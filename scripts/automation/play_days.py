@@ -109,6 +109,22 @@ def say(*a):
     log.flush()
 
 
+def scroll_to(nodes, button):
+    """A row below the fold of its list is scrolled up first, as a player would (rows are
+    about 100 px high; the list clamps what is too far)."""
+    m = re.match(r"^(.*)/List/([^/]+)/", button)
+    if not m or nodes.get(m.group(1), {}).get("type") != "scroll":
+        return []
+    list_path = m.group(1) + "/List"
+    rows = [k for k in nodes if k.startswith(list_path + "/") and k.count("/") == list_path.count("/") + 1
+            and nodes[k].get("visible")]
+    row = m.group(1) + "/List/" + m.group(2)
+    index = rows.index(row) if row in rows else 0
+    # From the top: the day's earlier steps may have scrolled the list already.
+    down = [f"scroll {m.group(1)} {index * 100}"] if index > 2 else []
+    return [f"scroll {m.group(1)} -100000"] + down + ["wait 0.3"]
+
+
 def decide(nodes, rng, state, bad, player):
     """The next steps for what is on screen, or None when nothing is to be done."""
     exposure = int(float((player or {}).get("exposure", "0") or 0))
@@ -160,7 +176,7 @@ def decide(nodes, rng, state, bad, player):
         if btns and tries < 3 and not state.get("peek"):
             state["popup_tries"] = tries + 1
             b = rng.choice(btns)
-            return ["tap " + b, "wait 1"], f"popup {p}: {b[len(base)+1:]} '{nodes[b]['text'][:20]}'"
+            return scroll_to(nodes, b) + ["tap " + b, "wait 1"], f"popup {p}: {b[len(base)+1:]} '{nodes[b]['text'][:20]}'"
         if ok(base + "/Close"):
             state["popup_tries"] = 0
             state["peek"] = False

@@ -73,7 +73,8 @@ TEST(DemoScript, FailuresNameTheLineAndWhatDidNotResolve) {
         {"wait text 不存在 1", "demo.txt:1: wait text 不存在 1: no shown node has this text after 1 s"},
         {"dump node Demo/x", "demo.txt:1: dump node Demo/x: no node 'x' under 'Demo'"},
         {"dump record nobody", "demo.txt:1: dump record nobody: no record named 'nobody'"},
-        {"screenshot /nonexistent/dir/shot.png", "demo.txt:1: screenshot /nonexistent/dir/shot.png: writing"},
+        {"screenshot /dev/null/dir/shot.png",
+         "demo.txt:1: screenshot /dev/null/dir/shot.png: cannot make the folder /dev/null/dir"},
     };
     for (const auto& c : cases) {
         DemoDriver d;
@@ -154,8 +155,11 @@ TEST(DemoScript, DisabledButtonsBackAndFocusReachTheGameAsAPlayerWouldSendThem) 
 
 TEST(DemoScript, AScreenshotOfTheDemoIsACanvasSizedPng) {
     DemoDriver d;
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("tamarind_demo_script_" + std::to_string(::getpid()) + ".png");
+    // Into a folder that is not there yet: the step makes it.
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tamarind_demo_script_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    const auto file = folder / "shots" / "demo.png";
     d.Play("screenshot " + file.string() + "\n");
     ASSERT_EQ(d.state, State::Finished) << d.error;
     SDL_Surface* png = IMG_Load(file.c_str());
@@ -163,5 +167,5 @@ TEST(DemoScript, AScreenshotOfTheDemoIsACanvasSizedPng) {
     EXPECT_EQ(png->w, 720);
     EXPECT_EQ(png->h, 1280);
     SDL_FreeSurface(png);
-    std::filesystem::remove(file);
+    std::filesystem::remove_all(folder);
 }

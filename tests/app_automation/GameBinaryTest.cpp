@@ -100,9 +100,10 @@ TEST(GameBinary, WritesAScreenshotAfterTheScript) {
 // The content loads behind the loading mask; then the sponsor splash covers
 // the main menu's login buttons until it is touched.
 TEST(GameBinary, StartsOnTheSponsorSplashOverTheMainMenu) {
-    GameRun run = Game("dump node LoadingMask\ndump node Sponsor\ntap Sponsor\nwait hidden Sponsor\n"
-                       "dump node Menu/Login/Local\n",
-                       "", "");
+    GameRun run = Game(
+        "dump node LoadingMask\ndump node Sponsor\ntap Sponsor\nwait hidden Sponsor\n"
+        "dump node Menu/Login/Local\n",
+        "", "");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
               "{\"node\":\"LoadingMask\", \"type\":\"panel\", \"visible\":false}\n"
@@ -132,4 +133,33 @@ TEST(GameBinary, AScreenshotWithoutAScriptShowsTheScreenAtRest) {
     SDL_FreeSurface(pixels);
     SDL_FreeSurface(shot);
     std::filesystem::remove(png);
+}
+
+// The back key leaves the topmost open screen by its own button; with none open over the
+// day it asks to quit, as before.
+TEST(GameBinary, TheBackKeyClosesTheOpenScreenBeforeAskingToQuit) {
+    const std::string opening = "wait 4\ntap Game/Opening/Tap\n";
+    GameRun run = Game(
+        "tap Sponsor\nwait hidden Sponsor\ntap Menu/Login/Local\nwait visible Menu/Routes\n"
+        "tap Menu/Routes/Settings\nwait visible Setting\nback\nwait 1\ndump node Setting\n"
+        "tap Menu/Routes/NewCharacter\nwait visible SelectCharacter\n"
+        "tap SelectCharacter/ListFrame/Scroll/List/character02/Open\nwait visible CharacterSetting\n"
+        "back\nwait 1\ndump node CharacterSetting\nback\nwait 1\ndump node SelectCharacter\n"
+        "tap Menu/Routes/NewCharacter\nwait visible SelectCharacter\n"
+        "tap SelectCharacter/ListFrame/Scroll/List/character02/Open\nwait visible CharacterSetting\n"
+        "tap CharacterSetting/Go\n" +
+            opening + opening + opening + opening +
+            "wait hidden Game/Opening 20\nwait hidden Game/DisableMask 20\n"
+            "tap Game/TopBar/History\nwait 1\nback\nwait 1.5\ndump node Game/History\n"
+            "tap Game/TopBar/Setting\nwait visible Setting\nback\nwait 1\ndump node Setting\n"
+            "back\nwait text 再撳一次返回鍵離開遊戲。 2\ndump node Game/TopBar\n",
+        "", "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"node\":\"Setting\", \"type\":\"panel\", \"visible\":false}\n"
+              "{\"node\":\"CharacterSetting\", \"type\":\"panel\", \"visible\":false}\n"
+              "{\"node\":\"SelectCharacter\", \"type\":\"panel\", \"visible\":false}\n"
+              "{\"node\":\"Game/History\", \"type\":\"panel\", \"visible\":false}\n"
+              "{\"node\":\"Setting\", \"type\":\"panel\", \"visible\":false}\n"
+              "{\"node\":\"Game/TopBar\", \"type\":\"panel\", \"visible\":true}\n");
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: each connection gets one
-// canned reply from a handler, which may also hang (never answer until the
-// server stops) or drop the connection without answering. It records every
+// canned reply from a handler (with headers of its own if it wants), which may
+// also hang (never answer until the server stops) or drop the connection
+// without answering. It records every
 // request it received. Header-only so that any test folder can include it as
 // "engine_http/LoopbackHttpServer.h".
 
@@ -37,7 +38,12 @@ struct CannedReply {
     int status = 200;
     std::string body;
     Kind kind = Kind::Answer;
+    std::vector<std::pair<std::string, std::string>> headers = {};  // sent after the standard ones
 
+    static CannedReply With(int status, std::string body,
+                            std::vector<std::pair<std::string, std::string>> headers) {
+        return {status, std::move(body), Kind::Answer, std::move(headers)};
+    }
     static CannedReply Hang() { return {0, {}, Kind::Hang}; }
     static CannedReply Drop() { return {0, {}, Kind::Drop}; }
 };
@@ -177,8 +183,9 @@ private:
         } else if (reply.kind == CannedReply::Kind::Answer) {
             std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
                               " Canned\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                              "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n\r\n" +
-                              reply.body;
+                              "\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n";
+            for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+            out += "\r\n" + reply.body;
             size_t sent = 0;
             while (sent < out.size()) {
                 ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

@@ -220,6 +220,31 @@ TEST_F(CloudSavesTest, AFailedDownloadNeverLosesTheLocalCareers) {
     EXPECT_EQ(b.notices, std::vector<std::string>{"noNetwork"});
 }
 
+// A career younger than one energy grant carries time 0, the time an absent save reads as.
+TEST_F(CloudSavesTest, ACareerWithoutPlayTimeYetStillReachesEveryOtherDevice) {
+    Device a("device-a", "amy");
+    a.Start();
+    a.prefs->SetString(Player::SlotKey(0), SaveText(0, 0, "新人"));
+    LogIn(a);
+    Run(a.server->SetProfile(*a.profile));
+    Run(a.server->SetProfileName(*a.profile, "阿美"));
+
+    // A fresh device, and one whose own young career is set aside for the server's.
+    Device fresh("device-b", "amy");
+    fresh.Start();
+    LogIn(fresh);
+    EXPECT_EQ(Run(fresh.server->SetProfile(*fresh.profile)), MenuServer::ProfileOutcome::Named);
+    EXPECT_EQ(Player::FromSlot(0).name(), "新人");
+
+    Device holder("device-c", "amy");
+    holder.Start();
+    holder.prefs->SetString(Player::SlotKey(0), SaveText(0, 0, "本機"));
+    LogIn(holder);
+    EXPECT_EQ(Run(holder.server->SetProfile(*holder.profile)), MenuServer::ProfileOutcome::Named);
+    EXPECT_EQ(Player::FromSlot(0).name(), "新人");
+    EXPECT_TRUE(holder.notices.empty());
+}
+
 TEST_F(CloudSavesTest, APushedSaveArrivesBeforeAMenuRoute) {
     Device a("device-a", "amy");
     a.Start();

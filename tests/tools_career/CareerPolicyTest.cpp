@@ -4,13 +4,18 @@
 // popup's code.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/Data/Player.h"
 #include "game/Helper/PopupTaskHelper.h"
 #include "tools/career/CareerRunner.h"
 #include "tools/career/RoutinePolicy.h"
@@ -173,3 +178,29 @@ TEST(CareerPolicyTest, PoliciesByName) {
 }
 
 }  // namespace
+
+// A career kept in a data directory is the game's to continue: slot 0, at the morning the run stopped.
+TEST(CareerPolicyTest, ASaveDirectoryHoldsTheCareerForTheGame) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tamarind-career-save-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    engine::Log::SetEcho(false);
+    CareerRunner::Options options;
+    options.content = kShippedContent;
+    options.seed = 2026;
+    options.character = "2";
+    options.maxDays = 12;
+    options.saveDir = dir;
+    const auto result = CareerRunner(options).Run();
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    {
+        auto store = std::make_shared<engine::PreferenceStore>(dir / engine::PreferenceStore::kFileName);
+        engine::PreferenceStore::SetCurrent(store);
+        const auto save = Tamarind::Data::Player::FromSlot(0);
+        EXPECT_TRUE(save.HasNode());
+        EXPECT_EQ(save.day(), result.day);
+        EXPECT_EQ(save.cash(), result.last.cash);
+        engine::PreferenceStore::SetCurrent(nullptr);
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -82,7 +82,14 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
     runtime->SetUnixTime(1'700'000'000);
     engine::Runtime::SetCurrent(runtime);
     engine::HttpClient::SetCurrent(std::make_shared<engine::HttpClient>(runtime));
-    engine::PreferenceStore::SetCurrent(std::make_shared<engine::PreferenceStore>());
+    if (options_.saveDir.empty()) {
+        engine::PreferenceStore::SetCurrent(std::make_shared<engine::PreferenceStore>());
+    } else {
+        std::error_code error;
+        std::filesystem::create_directories(options_.saveDir, error);
+        engine::PreferenceStore::SetCurrent(
+            std::make_shared<engine::PreferenceStore>(options_.saveDir / engine::PreferenceStore::kFileName));
+    }
     if (!options_.content.empty())
         engine::Resources::SetCurrent(std::make_shared<engine::Resources>(options_.content));
     engine::Random::SetCurrent(std::make_shared<engine::Random>(options_.seed));
@@ -136,7 +143,8 @@ CareerRunner::Result CareerRunner::Run(const std::function<void(const Month&)>& 
     auto taskPopup = std::make_unique<Helper::PopupTaskHelper>(*game, nullptr);
     CareerCounts counts;
 
-    auto player = std::make_shared<Data::Player>(Data::Player::FromCharacter(*character, 1));
+    // Slot 0, the one a new data directory lists, so the game can continue the career.
+    auto player = std::make_shared<Data::Player>(Data::Player::FromCharacter(*character, 0));
     game->Init(player, false);
 
     int lastDay = player->day();

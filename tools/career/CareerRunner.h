@@ -28,6 +28,9 @@ public:
         bool screen = false;             // play on the game screen's layout (tweens, labels; not drawn)
         bool battleDiagnostics = false;  // log the battles' diagnostic lines (the run reads only errors)
         std::shared_ptr<CareerPolicy> policy;  // null: the routine policy; one policy plays one career
+        // Where the career's saves are kept (its preference store file) for the game to
+        // continue: `tamarind --data-dir DIR`; empty: in memory only.
+        std::filesystem::path saveDir;
     };
 
     // The player at the end of one in-game month.

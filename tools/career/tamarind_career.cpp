@@ -2,6 +2,7 @@
 // ending, the day and one line per in-game month.
 //
 //   tamarind-career --character 1 --seed 7 [--policy NAME] [--content DIR] [--days N] [--svg FILE]
+//                   [--save-dir DIR]  (keeps the saves there for `tamarind --data-dir DIR`)
 // Exits 1 when the career stalled or anything was logged as an error.
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
                 options.seed = std::stoull(argv[++i]);
             } else if (arg == "--content" && hasValue) {
                 options.content = argv[++i];
+            } else if (arg == "--save-dir" && hasValue) {
+                options.saveDir = argv[++i];
             } else if (arg == "--svg" && hasValue) {
                 svg = argv[++i];
             } else if (arg == "--days" && hasValue) {
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
                 std::fprintf(
                     stderr,
                     "usage: tamarind-career [--character N|ID] [--seed S] [--policy %s] [--content "
-                    "DIR] [--days N] [--svg FILE]\n"
+                    "DIR] [--days N] [--svg FILE] [--save-dir DIR]\n"
                     "unknown or incomplete argument: %s\n",
                     fmt::format("{}", fmt::join(Tamarind::Tools::CareerPolicy::Names(), "|")).c_str(),
                     arg.c_str());

@@ -60,9 +60,7 @@ std::filesystem::path GameView::CacheFolder(const Options& options) {
 }
 
 void GameView::PrepareProcess(const Options& options) {
-    if (options.headless) return;
-    GameWindow::UseComposeCache(CacheFolder(options) / "compose");
-    GameWindow::StartEvents();
+    if (!options.headless) GameWindow::UseComposeCache(CacheFolder(options) / "compose");
 }
 
 bool GameView::Open(std::string& error) {

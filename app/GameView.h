@@ -35,7 +35,7 @@ public:
 
     // Where the window keeps what it makes once for later runs (rasterised art, X's compose table).
     static std::filesystem::path CacheFolder(const Options& options);
-    // What the window needs set up before any thread starts (the environment, SDL's events).
+    // What the window needs set up before any thread starts (the environment).
     static void PrepareProcess(const Options& options);
 
     // Loads the layouts and the script, opens the window unless headless.

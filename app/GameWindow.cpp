@@ -17,7 +17,6 @@ using engine::ui::Vec2;
 
 namespace {
 constexpr const char* kHeadlessHint = "; run with --headless where there is no display";
-bool eventsStarted = false;  // by StartEvents, until Open takes that start over
 
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
@@ -61,10 +60,6 @@ void GameWindow::UseComposeCache(const std::filesystem::path& folder) {
     if (!ec) ::setenv("XCOMPOSECACHE", folder.c_str(), 0);
 }
 
-void GameWindow::StartEvents() {
-    if (!eventsStarted) eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-}
-
 std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
                                              const std::filesystem::path& rasterCache, std::string& error) {
     // The font's faces open on a worker while SDL starts its video (the display connection and
@@ -73,12 +68,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
     assets.rasterCache = rasterCache;
     auto fonts = std::make_unique<engine::render::FontLibrary>(assets.font);
     fonts->OpenFacesAhead();
-    const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    if (eventsStarted) {
-        eventsStarted = false;
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);  // the video's own start holds them now
-    }
-    if (!videoStarted) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
         return nullptr;
     }

@@ -32,12 +32,6 @@ public:
     // user has no compose cache of X's own. Sets the environment: call it before any thread starts.
     static void UseComposeCache(const std::filesystem::path& folder);
 
-    // Starts SDL's events, and with them its D-Bus connection, while the process is small and has no
-    // thread: without a session bus, D-Bus forks a launcher, and a fork copies the page tables of
-    // everything loaded and allocated by then. Open takes this start over; call it before any
-    // thread starts.
-    static void StartEvents();
-
     // Handles every pending event; false once the window was closed.
     bool PumpEvents();
     void Render();

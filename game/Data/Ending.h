@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/Data/RuleRecord.h"
 
@@ -24,6 +25,15 @@ public:
     bool Validate(Player& player, const VariableList& variables, const Model* model) const;
     // The day cycle's check: no variables, the ending itself as the context.
     bool Validate(Player& player) const { return Validate(player, VariableList::None(*this), this); }
+
+private:
+    // Every evening tries every ending, so its conditions are read from the
+    // node once. Content nodes are read-only; a rebuilt collection brings new
+    // records, and a record given another node reads that node afresh.
+    const std::vector<Condition>& CachedConditions() const;
+
+    mutable std::vector<Condition> conditions_;
+    mutable NodePtr conditionsFrom_;
 };
 
 }  // namespace Tamarind::Data

@@ -15,10 +15,19 @@ namespace Tamarind::Data {
 // after the list changed in any way (records added, removed, replaced or
 // reordered; the day's task list is refilled every day). Content records are
 // read-only, so the key texts themselves are not watched.
+//
+// A list built once and replaced whole when its content is rebuilt (the
+// notices, looked up many times a day) can be watched by its shape only: its
+// length, storage and end records. Growing, shrinking or refilling it is still
+// seen; a record replaced in place in its middle is not, which such a list
+// never does, and a lookup no longer walks the whole list.
 template <typename Record>
 class RecordIndex {
 public:
-    explicit RecordIndex(std::string key) : key_(std::move(key)) {}
+    enum class Watch { EveryRecord, Shape };
+
+    explicit RecordIndex(std::string key, Watch watch = Watch::EveryRecord)
+        : key_(std::move(key)), watch_(watch) {}
 
     const Record* Find(const std::vector<Record>& records, const std::string& text) const {
         if (!BuiltFrom(records)) Rebuild(records);
@@ -29,6 +38,10 @@ public:
 private:
     bool BuiltFrom(const std::vector<Record>& records) const {
         if (records.size() != nodes_.size()) return false;
+        if (watch_ == Watch::Shape)
+            return built_ && records.data() == builtData_ &&
+                   (records.empty() ||
+                    (records.front().jsonNode == nodes_.front() && records.back().jsonNode == nodes_.back()));
         for (size_t i = 0; i < records.size(); ++i)
             if (records[i].jsonNode != nodes_[i]) return false;
         return true;
@@ -41,9 +54,14 @@ private:
             first_.try_emplace(records[i].template Get<std::string>(key_), i);
             nodes_.push_back(records[i].jsonNode);
         }
+        builtData_ = records.data();
+        built_ = true;
     }
 
     std::string key_;
+    Watch watch_;
+    mutable const Record* builtData_ = nullptr;
+    mutable bool built_ = false;
     mutable std::unordered_map<std::string, size_t> first_;
     // Held, not just remembered, so that no later node can reuse an address.
     mutable std::vector<engine::json::NodePtr> nodes_;

@@ -7,7 +7,7 @@
 // two. Reports each server's CPU time per operation. Bounded in count and time.
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
-//     [--workers 4] [--rounds 1] [--slices 1] [--together 0|1] [--timeout 600] [--baseline DIR] [--database-url URL --redis-url URL]
+//     [--workers 4] [--rounds 1] [--slices 1] [--together 0|1] [--timeout 600] [--baseline DIR[,DIR...]] [--database-url URL --redis-url URL]
 //     [--only uploads|turns] [--profile DIR]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
@@ -51,8 +51,9 @@ function args() {
       process.exit(2);
     }
   }
-  if (opt.baseline && !fs.existsSync(path.join(opt.baseline, 'src', 'index.js'))) {
-    process.stderr.write(`--baseline ${opt.baseline}: no server there (src/index.js is missing)\n`);
+  const missing = opt.baseline.split(',').filter((dir) => dir && !fs.existsSync(path.join(dir, 'src', 'index.js')));
+  if (missing.length) {
+    process.stderr.write(`--baseline ${missing[0]}: no server there (src/index.js is missing)\n`);
     process.exit(2);
   }
   if (Boolean(opt['database-url']) !== Boolean(opt['redis-url'])) {
@@ -413,7 +414,9 @@ async function main() {
   const uploadJob = (servers) => (first, count) => ({ kind: 'uploads', servers: servers.map((s) => s.url), first, count, saves, perClient: opt.uploads, seconds: opt.seconds });
   const pairJob = (servers, matchmaking, across = false) => (first, count) => ({ kind: 'turns', servers: servers.map((s) => s.url), first, count, matchmaking, across, turns: opt.turns, seconds: opt.seconds });
   const variants = [['this', SERVER_ROOT]];
-  if (opt.baseline) variants.unshift(['baseline', path.resolve(opt.baseline)]);
+  // Several folders (A,B,...) are each measured, named after their folder.
+  const baselines = opt.baseline.split(',').filter(Boolean);
+  variants.unshift(...baselines.map((dir) => [baselines.length > 1 ? path.basename(path.resolve(dir)) : 'baseline', path.resolve(dir)]));
   let dirs = 0;
   // --profile DIR: each game server writes a V8 CPU profile there when it stops.
   const profiling = opt.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(opt.profile)] : [];
@@ -458,7 +461,11 @@ async function main() {
         for (let k = 0; k < versions.length; k++) {
           const [name, server] = versions[(k + slice + round) % versions.length];
           const keep = slice + 1 < opt.slices || k + 1 < versions.length;
-          const [bare, r] = await workers.together([[bareServer.pairs, [bareServer]], [server.pairs, [server]]], keep);
+          // Every other slice the bare relay's pairs start second, so the order in which the
+          // client processes start and serve the two jobs favours neither.
+          const bareFirst = (slice + round) % 2 === 0;
+          const both = [[bareServer.pairs, [bareServer]], [server.pairs, [server]]];
+          const [bare, r] = bareFirst ? await workers.together(both, keep) : (await workers.together(both.reverse(), keep)).reverse();
           record(`${measured}, beside the other relay`, 'bare socket.io relay', bare, 'round trips/s');
           record(`${measured}, beside the other relay`, name, r, 'round trips/s');
           againstBare(name, bare, r);

@@ -8,6 +8,11 @@
 #include <rapidjson/reader.h>
 
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#ifdef RAPIDJSON_SSE2
+#include <emmintrin.h>
+#endif
 
 #include "engine/json/DocumentBuilder.h"
 #include "engine/text/Utf8.h"
@@ -119,6 +124,110 @@ bool Refused(std::string_view text, const ParseLimits& limits, size_t& offset, P
     return true;
 }
 
+// The closing quote of the string whose contents start at `at`; npos when it has none.
+size_t StringEnd(std::string_view text, size_t at) {
+    const size_t n = text.size();
+    while (at < n) {
+#ifdef RAPIDJSON_SSE2
+        // Most of a dataset's bytes are inside strings: look for a quote or a backslash 16 at a time.
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+        while (at + 16 <= n) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            const int hits = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
+            if (hits) {
+                at += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+                break;
+            }
+            at += 16;
+        }
+#endif
+        for (; at < n && text[at] != '"' && text[at] != '\\'; ++at) {
+        }
+        if (at >= n) break;
+        if (text[at] == '"') return at;
+        at += 2;  // an escape: the next character cannot close the string
+    }
+    return std::string_view::npos;
+}
+
+// A comma between two elements of the top-level array in its second half, found without parsing
+// (strings and their escapes skipped); npos when the text is no array or has none there.
+size_t SplitPoint(std::string_view text) {
+    size_t at = text.find_first_not_of(" \t\n\r");
+    if (at == std::string_view::npos || text[at] != '[') return std::string_view::npos;
+    const size_t half = text.size() / 2;
+    size_t depth = 0;
+    for (; at < text.size(); ++at) {
+        switch (text[at]) {
+            case '"':
+                at = StringEnd(text, at + 1);
+                if (at == std::string_view::npos) return at;
+                break;
+            case '[':
+            case '{':
+                ++depth;
+                break;
+            case ']':
+            case '}':
+                if (--depth == 0) return std::string_view::npos;
+                break;
+            case ',':
+                if (depth == 1 && at >= half) return at;
+                break;
+            default:
+                break;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// `part` made a document of its own between `open` and `close`, parsed in a padded copy.
+NodePtr ParsePart(std::string_view open, std::string_view part, std::string_view close,
+                  const ParseLimits& limits) {
+    std::string buffer;
+    buffer.reserve(open.size() + part.size() + close.size() + kParsePadding);
+    buffer.append(open).append(part).append(close).append(kParsePadding, '\0');
+    size_t offset = 0;
+    std::string message;
+    return ParsePadded(buffer.data(), limits, offset, message);
+}
+
+// A large top-level array parsed as two arrays at once, cut at a comma between its elements, the
+// second's elements then appended to the first. nullptr when the text is not split or a half does
+// not parse: the caller then parses it whole, which finds and places any error. Two halves that
+// parse, neither empty, join into exactly the whole's tree (the whole is then valid too).
+NodePtr ParseHalves(std::string_view text, const ParseLimits& limits) {
+    if (text.size() < limits.splitFrom) return nullptr;
+    const size_t cut = SplitPoint(text);
+    if (cut == std::string_view::npos) return nullptr;
+    NodePtr tail;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            try {
+                tail = ParsePart("[", text.substr(cut + 1), "", limits);
+            } catch (...) {
+                tail = nullptr;  // out of memory: the whole parse on the caller's thread reports it
+            }
+        });
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread to be had: parsed whole
+    }
+    NodePtr head;
+    try {
+        head = ParsePart("", text.substr(0, cut), "]", limits);
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (!head || !tail || !head->IsArray() || head->Count() == 0 || tail->Count() == 0) return nullptr;
+    // The head's document keeps the tail's alive through its members.
+    for (auto& element : tail->Children()) head->Add(std::move(element));
+    return head;
+}
+
 }  // namespace
 
 std::string ParseError::ToString() const {
@@ -130,6 +239,7 @@ NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limit
     ParseError& err = error ? *error : local;
     size_t offset = 0;
     if (Refused(text, limits, offset, err)) return nullptr;
+    if (auto root = ParseHalves(text, limits)) return root;
     // Parsed in a copy: the vector scans read whole 16-byte blocks, and the copy ends in NULs that
     // the stream reads as the end of input.
     std::string buffer;
@@ -145,6 +255,7 @@ NodePtr ParseOwned(std::string text, ParseError* error, const ParseLimits& limit
     ParseError& err = error ? *error : local;
     size_t offset = 0;
     if (Refused(text, limits, offset, err)) return nullptr;
+    if (auto root = ParseHalves(text, limits)) return root;
     text.append(kParsePadding, '\0');
     if (auto root = ParsePadded(text.data(), limits, offset, err.message)) return root;
     // The parse has unescaped strings in the text: a position counted in it could be wrong.

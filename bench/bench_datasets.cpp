@@ -179,6 +179,15 @@ void BM_SyntheticTreeInHalves(benchmark::State& state) {
 }
 BENCHMARK(BM_SyntheticTreeInHalves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The parse alone (and freeing the tree): in one piece (0) or in halves (1).
+void BM_SyntheticParse(benchmark::State& state) {
+    const auto& text = Synthetic();
+    const engine::json::ParseLimits limits = state.range(0) ? engine::json::ParseLimits{} : Unsplit();
+    for (auto _ : state) benchmark::DoNotOptimize(engine::json::Parse(text, nullptr, limits));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SyntheticParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The baseline: RapidJSON's SAX reader, default flags, a handler that keeps nothing.
 void BM_SyntheticRapidJsonSaxNullHandler(benchmark::State& state) {
     const auto& text = Synthetic();

@@ -7,6 +7,7 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <bit>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -124,62 +125,120 @@ bool Refused(std::string_view text, const ParseLimits& limits, size_t& offset, P
     return true;
 }
 
-// The closing quote of the string whose contents start at `at`; npos when it has none.
-size_t StringEnd(std::string_view text, size_t at) {
-    const size_t n = text.size();
-    while (at < n) {
-#ifdef RAPIDJSON_SSE2
-        // Most of a dataset's bytes are inside strings: look for a quote or a backslash 16 at a time.
-        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-        while (at + 16 <= n) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-            const int hits = _mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)));
-            if (hits) {
-                at += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
-                break;
-            }
-            at += 16;
-        }
-#endif
-        for (; at < n && text[at] != '"' && text[at] != '\\'; ++at) {
-        }
-        if (at >= n) break;
-        if (text[at] == '"') return at;
-        at += 2;  // an escape: the next character cannot close the string
-    }
-    return std::string_view::npos;
-}
+// Which bytes of a 64-byte block are quotes, backslashes, openers, closers and commas, one bit each.
+struct BlockMasks {
+    uint64_t quote, backslash, open, close, comma;
+};
 
-// A comma between two elements of the top-level array in its second half, found without parsing
-// (strings and their escapes skipped); npos when the text is no array or has none there.
-size_t SplitPoint(std::string_view text) {
-    size_t at = text.find_first_not_of(" \t\n\r");
-    if (at == std::string_view::npos || text[at] != '[') return std::string_view::npos;
-    const size_t half = text.size() / 2;
-    size_t depth = 0;
-    for (; at < text.size(); ++at) {
-        switch (text[at]) {
+BlockMasks Classify(const char* p) {
+#ifdef RAPIDJSON_SSE2
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    auto bits = [](__m128i block, __m128i wanted) {
+        return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))};
+    };
+    auto is = [&](char c) {
+        const __m128i wanted = _mm_set1_epi8(c);
+        return bits(b0, wanted) | bits(b1, wanted) << 16 | bits(b2, wanted) << 32 | bits(b3, wanted) << 48;
+    };
+    return {is('"'), is('\\'), is('[') | is('{'), is(']') | is('}'), is(',')};
+#else
+    BlockMasks masks{};
+    for (int i = 0; i < 64; ++i) {
+        const uint64_t bit = uint64_t{1} << i;
+        switch (p[i]) {
             case '"':
-                at = StringEnd(text, at + 1);
-                if (at == std::string_view::npos) return at;
+                masks.quote |= bit;
+                break;
+            case '\\':
+                masks.backslash |= bit;
                 break;
             case '[':
             case '{':
-                ++depth;
+                masks.open |= bit;
                 break;
             case ']':
             case '}':
-                if (--depth == 0) return std::string_view::npos;
+                masks.close |= bit;
                 break;
             case ',':
-                if (depth == 1 && at >= half) return at;
+                masks.comma |= bit;
                 break;
             default:
                 break;
         }
     }
-    return std::string_view::npos;
+    return masks;
+#endif
+}
+
+// Bit i set when an odd number of bits 0..i are: between an opening quote and its closing one.
+uint64_t PrefixXor(uint64_t x) {
+    for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+    return x;
+}
+
+// A comma between two elements of the top-level array in its second half, found without parsing
+// by following strings, escapes and nesting, 64 bytes at a time where a block has no backslash;
+// npos when the text is no array or none is found. Only the speed depends on it being right:
+// ParseHalves checks the halves.
+size_t SplitPoint(std::string_view text) {
+    constexpr size_t npos = std::string_view::npos;
+    const size_t start = text.find_first_not_of(" \t\n\r");
+    if (start == npos || text[start] != '[') return npos;
+    const size_t half = text.size() / 2;
+    long depth = 0;
+    bool inString = false, escaped = false;
+    auto byteByByte = [&](size_t from, size_t to) {
+        for (size_t at = from; at < to; ++at) {
+            const char c = text[at];
+            if (inString) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+                continue;
+            }
+            if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{')
+                ++depth;
+            else if (c == ']' || c == '}')
+                --depth;
+            else if (c == ',' && depth == 1 && at >= half)
+                return at;
+        }
+        return npos;
+    };
+    size_t at = start;
+    for (; at + 64 <= text.size(); at += 64) {
+        const BlockMasks masks = Classify(text.data() + at);
+        if (masks.backslash || escaped) {
+            if (const size_t cut = byteByByte(at, at + 64); cut != npos) return cut;
+            continue;
+        }
+        const uint64_t inStrings = PrefixXor(masks.quote) ^ (inString ? ~uint64_t{0} : 0);
+        inString = (inStrings >> 63) != 0;
+        const uint64_t open = masks.open & ~inStrings, close = masks.close & ~inStrings;
+        if (at + 64 <= half) {
+            depth += std::popcount(open) - std::popcount(close);
+            continue;
+        }
+        for (uint64_t marks = open | close | (masks.comma & ~inStrings); marks; marks &= marks - 1) {
+            const uint64_t bit = marks & -marks;
+            if (open & bit)
+                ++depth;
+            else if (close & bit)
+                --depth;
+            else if (depth == 1 && at + static_cast<size_t>(std::countr_zero(bit)) >= half)
+                return at + static_cast<size_t>(std::countr_zero(bit));
+        }
+    }
+    return byteByByte(at, text.size());
 }
 
 // `part` made a document of its own between `open` and `close`, parsed in a padded copy.

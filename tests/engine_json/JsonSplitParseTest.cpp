@@ -104,7 +104,8 @@ TEST(JsonSplitParse, JoinedTreeOutlivesTheTextAndTheRoot) {
     std::string text = "[";
     for (int i = 0; i < 400; ++i) {
         if (i) text += ",\n";
-        text += R"({"id":"r)" + std::to_string(i) + R"(","w":)" + std::to_string(i) + R"(.0,"t":"\u6f22\n\"q\""})";
+        text += R"({"id":"r)" + std::to_string(i) + R"(","w":)" + std::to_string(i) +
+                R"(.0,"t":"\u6f22\n\"q\""})";
     }
     text += "]";
     ExpectSameAsWhole(text, "records");

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     {
         Tamarind::App::GameApp app(std::move(*options));
         code = app.Run();
-    }  // the app's pieces are gone here: the network threads joined, the sound closed
+    }  // the app's pieces are gone: network threads joined, headless sound flushed
+    // (a window's sound device is left open for the process's end: nothing of it is kept)
     // With the store committed and closed and the output flushed, nothing is left to lose: the
     // content, layouts and caches on the heap are the system's to free (freeing them took longer
     // than the rest of the exit).

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/audio/MixerLibrary.h"
+#include "engine/audio/OpeningAudio.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
@@ -56,20 +57,31 @@ std::shared_ptr<MixerAudio> MixerAudio::Open(const Settings& settings, std::stri
 }
 
 void MixerAudio::InstallDefault(const PreferenceStore* prefs, Runtime* pacer) {
-    std::string error;
-    Settings settings;
-    settings.paced = pacer != nullptr;
-    auto audio = Open(settings, error);
-    if (!audio) {
-        Log::Info("No sound: {}", error);
-        return;
-    }
+    std::shared_ptr<Audio> audio;
     if (pacer) {
+        // Paced output follows the game clock from its first frame, so it is open before that frame.
+        std::string error;
+        auto paced = Open({DefaultFolders(), true}, error);
+        if (!paced) {
+            Log::Info("No sound: {}", error);
+            return;
+        }
         Log::Info("Sound paced by the game clock");
-        std::weak_ptr<MixerAudio> weak = audio;
-        pacer->OnFrame(audio.get(), [weak, pacer](double) {
+        std::weak_ptr<MixerAudio> weak = paced;
+        pacer->OnFrame(paced.get(), [weak, pacer](double) {
             if (auto output = weak.lock()) output->PaceTo(pacer->Now());
         });
+        audio = std::move(paced);
+    } else {
+        // The window's output is the process's: the game's end does not wait to close it.
+        audio = std::make_shared<OpeningAudio>(
+            []() -> std::shared_ptr<Audio> {
+                std::string error;
+                auto output = Open(Settings(), error);
+                if (!output) Log::Info("No sound: {}", error);
+                return output;
+            },
+            OpeningAudio::AtEnd::LeaveToTheSystem);
     }
     if (prefs && prefs->HasKey("musicVol")) audio->SetMusicVolume(prefs->GetFloat("musicVol", 1.0f));
     if (prefs && prefs->HasKey("soundVol")) audio->SetSoundVolume(prefs->GetFloat("soundVol", 1.0f));

@@ -43,9 +43,11 @@ public:
     static std::shared_ptr<MixerAudio> Open(const Settings& settings, std::string& error);
     // The installed game's assets/sounds, then the clips rendered by this build.
     static std::vector<std::filesystem::path> DefaultFolders();
-    // Opens the default output with the stored "musicVol" and "soundVol" and
-    // makes it current; logs and stays silent when there is no device. With a
-    // `pacer` the output is paced by that runtime's clock, each frame.
+    // Makes the default output current with the stored "musicVol" and "soundVol";
+    // logs and stays silent when there is no device. The device opens on a worker
+    // (see OpeningAudio), so no frame waits for it, and is left open for the
+    // process's end: call it once a process. With a `pacer` the output is open on
+    // return, paced by that runtime's clock each frame, and closed when replaced.
     static void InstallDefault(const PreferenceStore* prefs, Runtime* pacer = nullptr);
     // TAMARIND_PACED_SOUND=1: a headless run opens the output paced by the game
     // clock, so SDL's disk driver records a scripted run in game time.

@@ -92,6 +92,15 @@ void Document::Adopt(Document* other) {
     ++it->second.second;
 }
 
+bool Document::HoldsAlone(const JsonNode* node) const {
+    const Document* other = node->doc();
+    if (!adopted_ || other == this || !other->hasSolo_ ||
+        node != std::launder(reinterpret_cast<const JsonNode*>(other->solo_)))
+        return false;
+    const auto it = adopted_->counts.find(const_cast<Document*>(other));
+    return it != adopted_->counts.end() && it->second.second == 1 && it->second.first.use_count() == 1;
+}
+
 void Document::Release(Document* other) {
     if (!adopted_) return;
     auto it = adopted_->counts.find(other);

@@ -48,6 +48,10 @@ public:
     // A member of this document is a node of `other` (counted per member).
     void Adopt(Document* other);
     void Release(Document* other);
+    // Whether `node` is the one node of a document that only one member of
+    // this document refers to and nothing else holds: a change to it is seen
+    // nowhere else.
+    bool HoldsAlone(const JsonNode* node) const;
 
 private:
     struct Arena {

@@ -281,6 +281,17 @@ void JsonNode::Set(std::string_view name, NodePtr value) {
     }
 }
 
+void JsonNode::SetLeaf(std::string_view name, std::string_view text, MemberHint& hint) {
+    if (FindMember(name, hint)) {
+        JsonNode* member = members_.data[hint.position].node;
+        if (member->IsLeaf() && doc()->HoldsAlone(member)) {
+            member->text_.assign(text.data(), text.size());
+            return;
+        }
+    }
+    Set(name, MakeLeaf(std::string(text)));
+}
+
 void JsonNode::Add(NodePtr value) {
     if (!value) return;
     if (kind() == Kind::Absent) Materialize(Kind::Array);

@@ -85,6 +85,11 @@ public:
     // append, placeholders become an object in their parent first. A leaf
     // ignores the write.
     void Set(std::string_view name, NodePtr value);
+    // Stores a leaf of `text` under a member name, as Set(name, MakeLeaf(text))
+    // would. A member leaf that nothing else can reach (made by an earlier
+    // write and held by this member alone) takes the text in place instead:
+    // the day's attribute writes then make no node.
+    void SetLeaf(std::string_view name, std::string_view text, MemberHint& hint);
     // Appends an element to an array (a placeholder becomes an array first).
     void Add(NodePtr value);
     // Removes a member by name; returns whether one was there.

@@ -1,13 +1,12 @@
 #include "engine/render/Canvas.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/log/Log.h"
-
+#include "engine/render/ImageCodecs.h"
 #include "engine/render/SdlSubsystems.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Stage.h"
@@ -191,8 +190,10 @@ bool Canvas::SavePng(const std::filesystem::path& file, std::string& error) {
             return false;
         }
     }
-    const int result = IMG_SavePNG(shot, file.c_str());
-    if (result != 0) error = std::string("writing ") + file.string() + ": " + IMG_GetError();
+    std::string reason;
+    const ImageCodecs* img = ImageCodecs::Open(reason);
+    const int result = img ? img->SavePNG(shot, file.c_str()) : -1;
+    if (result != 0) error = "writing " + file.string() + ": " + (img ? SDL_GetError() : reason);
     if (owned) SDL_FreeSurface(shot);
     return result == 0;
 }

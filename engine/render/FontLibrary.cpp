@@ -15,6 +15,7 @@ namespace engine::render {
 namespace {
 constexpr size_t kOpenFaces = 4;
 constexpr int kAheadSize = 24;  // any size: the face is set to the size asked for
+constexpr const char* kWarmUpText = "開始 Start 1";
 
 int ClampSize(int pixelSize) {
     return std::clamp(pixelSize, 4, 512);
@@ -38,6 +39,10 @@ void FontLibrary::OpenFacesAhead() {
         while (ahead_.size() < kOpenFaces) {
             TTF_Font* font = OpenAtSize(kAheadSize, aheadError_);
             if (!font) break;
+            // Shaping once makes the shaper read the face's layout tables and plan its shaping,
+            // work the first frame's texts would otherwise wait for; the plans do not depend on size.
+            int w = 0, h = 0;
+            TTF_SizeUTF8(font, kWarmUpText, &w, &h);
             ahead_.push_back(font);
         }
     });

@@ -1,12 +1,12 @@
 #include "engine/render/ImageLibrary.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/render/ImageCodecs.h"
 #include "engine/resources/Resources.h"
 
 namespace engine::render {
@@ -98,6 +98,7 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
         return nullptr;
     }
     SDL_Surface* surface = nullptr;
+    std::string error;
     std::error_code ec;
     auto svg = root_ / (name + ".svg");
     auto png = root_ / (name + ".png");
@@ -109,22 +110,23 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
     if (svg.extension() == ".svg" && std::filesystem::is_regular_file(svg, ec)) {
         if (auto bytes = engine::ReadFile(svg)) {
             if (cache_) surface = cache_->Find(*bytes, width, height);
-            if (!surface)
+            const ImageCodecs* img = surface ? nullptr : ImageCodecs::Open(error);
+            if (img)
                 if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
-                    surface = IMG_LoadSizedSVG_RW(rw, width, height);
+                    surface = img->LoadSizedSVG_RW(rw, width, height);
                     SDL_RWclose(rw);
                     if (cache_) cache_->Store(*bytes, width, height, surface);
                 }
         }
     } else if (std::filesystem::is_regular_file(png, ec)) {
         scalable = false;
-        surface = IMG_Load(png.c_str());
+        if (const ImageCodecs* img = ImageCodecs::Open(error)) surface = img->Load(png.c_str());
     } else {
         engine::Log::Error("image '{}': no {}.svg or .png under {}", name, name, root_.string());
         return nullptr;
     }
     if (!surface) {
-        engine::Log::Error("image '{}': cannot be read: {}", name, IMG_GetError());
+        engine::Log::Error("image '{}': cannot be read: {}", name, error.empty() ? SDL_GetError() : error);
         return nullptr;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);

@@ -90,22 +90,22 @@ SDL_Surface* RasterCache::Find(std::string_view svg, int width, int height) {
     const char* frame = bytes->data() + sizeof header;
     const size_t frameSize = bytes->size() - sizeof header;
     if (ZSTD_getFrameContentSize(frame, frameSize) != size) return problem("holds a picture of another size");
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, static_cast<SDL_PixelFormatEnum>(header.format));
-    if (!surface) return nullptr;
-    std::string rows;
-    const bool packed = static_cast<size_t>(surface->pitch) == rowBytes;
-    if (!packed) rows.resize(size);
-    void* target = packed ? surface->pixels : rows.data();
-    const size_t got = ZSTD_decompress(target, size, frame, frameSize);
+    // The rows are unpacked straight into memory the surface then owns: SDL would first clear
+    // pixels the unpacking overwrites anyway (a few megabytes on the first frame).
+    void* pixels = SDL_malloc(size);
+    if (!pixels) return nullptr;
+    const size_t got = ZSTD_decompress(pixels, size, frame, frameSize);
     if (ZSTD_isError(got) || got != size) {
-        SDL_FreeSurface(surface);
+        SDL_free(pixels);
         return problem(ZSTD_isError(got) ? ZSTD_getErrorName(got) : "truncated");
     }
-    if (!packed)
-        for (int y = 0; y < height; ++y)
-            std::memcpy(static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
-                        rows.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32,
+                                                              static_cast<int>(rowBytes), header.format);
+    if (!surface) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);  // SDL_FreeSurface frees the pixels with SDL_free
     return surface;
 }
 

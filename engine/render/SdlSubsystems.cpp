@@ -1,7 +1,6 @@
 #include "engine/render/SdlSubsystems.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 namespace engine::render {
@@ -11,7 +10,6 @@ bool SdlSubsystems::EnsureText(std::string& error) {
         error = std::string("SDL_ttf: ") + TTF_GetError();
         return false;
     }
-    if ((IMG_Init(0) & IMG_INIT_PNG) == 0) IMG_Init(IMG_INIT_PNG);
     return true;
 }
 

@@ -9,7 +9,7 @@ namespace engine::render {
 // work without a display.
 class SdlSubsystems {
 public:
-    // SDL_ttf (and SDL_image's PNG support). False with `error` set when unavailable.
+    // SDL_ttf. False with `error` set when unavailable.
     static bool EnsureText(std::string& error);
 };
 

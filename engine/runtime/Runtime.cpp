@@ -189,8 +189,10 @@ void Runtime::RunTimers() {
 }
 
 void Runtime::RunUpdates(std::map<CallId, std::shared_ptr<Call>>& updates, double dt) {
-    std::vector<CallId> ids;
-    ids.reserve(updates.size());
+    if (updates.empty()) return;
+    // The list's room is kept from frame to frame (a frame run inside an update takes its own).
+    std::vector<CallId> ids = std::move(updateIds_);
+    ids.clear();
     for (const auto& [id, call] : updates)
         if (call->frameAdded < frame_) ids.push_back(id);
     for (CallId id : ids) {
@@ -199,6 +201,7 @@ void Runtime::RunUpdates(std::map<CallId, std::shared_ptr<Call>>& updates, doubl
         std::shared_ptr<Call> call = it->second;
         Guarded("frame update", [&] { call->update(dt); });
     }
+    updateIds_ = std::move(ids);
 }
 
 TaskId Runtime::Start(Owner owner, Task<> task) {

@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/runtime/Task.h"
 
@@ -162,6 +163,7 @@ private:
     std::map<CallId, std::shared_ptr<Call>> updates_;
     std::map<CallId, std::shared_ptr<Call>> animations_;
     std::map<TaskId, std::unique_ptr<Running>> flows_;
+    std::vector<CallId> updateIds_;  // RunUpdates' list of the frame's updates
 
     mutable std::mutex postMutex_;
     std::deque<Posted> posted_;

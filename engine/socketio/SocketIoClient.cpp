@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/http/HttpUrl.h"
 #include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
 
@@ -29,16 +30,11 @@ namespace {
 // Big enough for a whole save travelling as a fighter record.
 constexpr size_t kMaxMessageBytes = 16u * 1024u * 1024u;
 
-struct Endpoint {
-    bool tls = false;
-    std::string host;
-    std::string port;
-    std::string target;  // path and query of the WebSocket request
-};
+// The WebSocket request's endpoint: ws and wss stand for http and https, the address is split
+// as an HTTP one, and Engine.IO's path and query are added to its target.
+using Endpoint = HttpUrl;
 
-// Accepts http, https, ws and wss addresses; the Engine.IO query is appended.
 std::optional<Endpoint> ParseUrl(const std::string& url, std::string& error) {
-    Endpoint endpoint;
     const auto schemeEnd = url.find("://");
     if (schemeEnd == std::string::npos) {
         error = "no scheme in \"" + url + "\"";
@@ -47,52 +43,21 @@ std::optional<Endpoint> ParseUrl(const std::string& url, std::string& error) {
     std::string scheme = url.substr(0, schemeEnd);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    if (scheme == "https" || scheme == "wss") {
-        endpoint.tls = true;
-    } else if (scheme != "http" && scheme != "ws") {
+    const bool tls = scheme == "https" || scheme == "wss";
+    if (!tls && scheme != "http" && scheme != "ws") {
         error = "unsupported scheme \"" + scheme + "\"";
         return std::nullopt;
     }
-    const std::string rest = url.substr(schemeEnd + 3);
-    const auto pathStart = rest.find_first_of("/?");
-    std::string authority = rest.substr(0, pathStart);
-    std::string path = pathStart == std::string::npos ? "" : rest.substr(pathStart);
-    if (authority.find('@') != std::string::npos) {
-        error = "credentials in the address are not supported";
-        return std::nullopt;
-    }
-    std::string port;
-    if (!authority.empty() && authority.front() == '[') {  // [::1]:3000
-        const auto close = authority.find(']');
-        if (close == std::string::npos) {
-            error = "unclosed IPv6 address";
-            return std::nullopt;
-        }
-        endpoint.host = authority.substr(1, close - 1);
-        if (close + 1 < authority.size() && authority[close + 1] == ':') port = authority.substr(close + 2);
-    } else {
-        const auto colon = authority.rfind(':');
-        endpoint.host = authority.substr(0, colon);
-        if (colon != std::string::npos) port = authority.substr(colon + 1);
-    }
-    if (endpoint.host.empty()) {
-        error = "no host in \"" + url + "\"";
-        return std::nullopt;
-    }
-    if (!port.empty() && (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)) {
-        error = "bad port \"" + port + "\"";
-        return std::nullopt;
-    }
-    endpoint.port = port.empty() ? (endpoint.tls ? "443" : "80") : port;
-
-    std::string query;
+    auto endpoint = HttpUrl::Parse((tls ? "https" : "http") + url.substr(schemeEnd), error);
+    if (!endpoint) return std::nullopt;
+    std::string path = endpoint->target, query;
     if (const auto q = path.find('?'); q != std::string::npos) {
         query = path.substr(q + 1);
         path = path.substr(0, q);
     }
-    if (path.empty() || path == "/") path = "/socket.io/";
+    if (path == "/") path = "/socket.io/";
     if (path.back() != '/') path += '/';
-    endpoint.target = path + "?EIO=4&transport=websocket" + (query.empty() ? "" : "&" + query);
+    endpoint->target = path + "?EIO=4&transport=websocket" + (query.empty() ? "" : "&" + query);
     return endpoint;
 }
 

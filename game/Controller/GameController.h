@@ -312,6 +312,8 @@ public:
     void SetIconsLongTermEffect();
     int GetIconRangeIndex(const std::string& key) const;
     const Data::Notice* GetIconNotice(const std::string& key) const;
+    // The notice of an icon's range, for a range already read.
+    const Data::Notice* GetIconNotice(const std::string& key, int rangeIndex) const;
     void DisplayIcon(const std::string& key);
     void DisplayBarValues();
     void OpenStartDayEffect(std::function<void()> callback);

@@ -42,6 +42,7 @@ public:
                      int type) override {
         controller_.noticeHelper.StartNotice(notice, queueIndex, {}, replaceText, type);
     }
+    bool NoticesShown() const override { return controller_.noticeHelper.enabled; }
     void ShowTitle(const std::string& title) override {
         DayScreen::SetText(controller_.screen().titleLabel, title);
     }

@@ -291,7 +291,11 @@ int GameController::GetIconRangeIndex(const std::string& key) const {
 }
 
 const Data::Notice* GameController::GetIconNotice(const std::string& key) const {
-    return notices ? notices->GetNoticeById(key + std::to_string(GetIconRangeIndex(key))) : nullptr;
+    return GetIconNotice(key, GetIconRangeIndex(key));
+}
+
+const Data::Notice* GameController::GetIconNotice(const std::string& key, int rangeIndex) const {
+    return notices ? notices->GetNoticeById(key + std::to_string(rangeIndex)) : nullptr;
 }
 
 void GameController::UpdateIcons(bool isEndDay) {
@@ -303,8 +307,9 @@ void GameController::UpdateIconStep(size_t index, bool isEndDay) {
     auto& icons = screen_->icons;
     while (index < icons.size()) {
         auto& [key, icon] = icons[index++];
-        const Data::Notice* notice = isEndDay ? GetIconNotice(key) : nullptr;
-        const bool changed = icon->SetIconSprite(GetIconRangeIndex(key), [this, notice] {
+        const int range = GetIconRangeIndex(key);
+        const Data::Notice* notice = isEndDay ? GetIconNotice(key, range) : nullptr;
+        const bool changed = icon->SetIconSprite(range, [this, notice] {
             if (notice) noticeHelper.StartNotice(notice, 0, {}, {}, 0);
         });
         if (!changed) continue;

@@ -38,20 +38,6 @@ bool PositionOf(std::string_view segment, long long& position) {
     return true;
 }
 
-std::vector<std::string_view> SplitDots(std::string_view key) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (true) {
-        size_t dot = key.find('.', start);
-        if (dot == std::string_view::npos) {
-            parts.push_back(key.substr(start));
-            return parts;
-        }
-        parts.push_back(key.substr(start, dot - start));
-        start = dot + 1;
-    }
-}
-
 // Walks a dotted path for reading. Answers the node reached, or nullptr with
 // `failure` set when the walk stepped onto (or from) nothing.
 // Every typed read comes through here, so the key is cut in place rather than split.
@@ -154,7 +140,10 @@ const char* TypeName() {
 }  // namespace
 
 bool ParseIntText(std::string_view text, int& out) {
-    std::string_view s = Trim(text);
+    // Every attribute read comes here, nearly always with plain digits: the
+    // trim only runs when an end is blank.
+    std::string_view s = text;
+    if (!s.empty() && (IsBlank(s.front()) || IsBlank(s.back()))) s = Trim(s);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -162,10 +151,14 @@ bool ParseIntText(std::string_view text, int& out) {
     }
     if (s.empty()) return false;
     long long value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return false;
+    // Nine digits or fewer cannot overflow the check below.
+    constexpr size_t kSafeDigits = 9;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+        if (digit > 9) return false;
+        value = value * 10 + digit;
+        if (i >= kSafeDigits && value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
+            return false;
     }
     if (negative) value = -value;
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return false;
@@ -318,11 +311,17 @@ std::vector<Model> Model::GetCollection(const std::string& propertyKey, bool ran
 
 void Model::Set(const std::string& propertyKey, const std::string& value) {
     if (propertyKey.empty() || !jsonNode) return;
-    auto segments = SplitDots(propertyKey);
+    // Each step but the last is walked (and made where absent), the key cut in place.
+    std::string_view last = propertyKey;
     NodePtr node = jsonNode;
-    for (size_t i = 0; i + 1 < segments.size() && node; ++i) node = node->Get(segments[i]);
+    for (size_t dot = last.find('.'); dot != std::string_view::npos && node; dot = last.find('.')) {
+        node = node->Get(last.substr(0, dot));
+        last.remove_prefix(dot + 1);
+    }
     // A path through an existing leaf has nowhere to go; the write is dropped.
-    if (node) node->Set(segments.back(), JsonNode::MakeLeaf(value));
+    // A leaf an earlier write made takes the new text in place.
+    JsonNode::MemberHint hint;
+    if (node) node->SetLeaf(last, value, hint);
     RefreshLabel(propertyKey);
 }
 

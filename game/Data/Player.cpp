@@ -100,9 +100,10 @@ namespace {
 // Attribute names are mostly literals: a note per name's address of where
 // its member was last found (checked on use, so any text may share a note).
 JsonNode::MemberHint& HintFor(std::string_view key) {
-    thread_local JsonNode::MemberHint hints[256];
+    // Some two hundred names: 1,024 notes keep two names from sharing one.
+    thread_local JsonNode::MemberHint hints[1024];
     const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.data()));
-    return hints[(address * 0x9E3779B97F4A7C15ull) >> 56];
+    return hints[(address * 0x9E3779B97F4A7C15ull) >> 54];
 }
 }  // namespace
 
@@ -126,14 +127,15 @@ void Player::WriteInt(const char* key, int value) {
     char text[16];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     const std::string_view stored(text, static_cast<size_t>(end - text));
-    if (const JsonNode* member = jsonNode->FindMember(key, HintFor(key));
+    auto& hint = HintFor(key);
+    if (const JsonNode* member = jsonNode->FindMember(key, hint);
         member && member->IsLeaf() && member->Value() == stored) {
         RefreshLabel(key);
         return;
     }
     const std::string name(key);
     if (name.empty() || name.find('.') != std::string::npos) return Set(name, value);
-    jsonNode->Set(name, JsonNode::MakeLeaf(std::string(stored)));
+    jsonNode->SetLeaf(name, stored, hint);
     RefreshLabel(name);
 }
 
@@ -164,7 +166,7 @@ int Player::Saturate(int64_t value) {
 }
 
 void Player::Announce(const char* noticeId, int oldValue, int newValue, Wording wording) {
-    if (newValue == oldValue || !Attached()) return;
+    if (newValue == oldValue || !Attached() || !PlayerHooks::Current().NoticesShown()) return;
     const int64_t difference = static_cast<int64_t>(newValue) - oldValue;
     PlayerHooks::Current().StartNotice(PlayerContent::NoticeById(noticeId), 1, wording(difference),
                                        difference > 0 ? 1 : -1);

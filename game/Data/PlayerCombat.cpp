@@ -173,8 +173,10 @@ int Player::health() const {
     return Bound(ReadInt("health"), 0, healthMax());
 }
 void Player::SetHealth(int value) {
-    const int old = health();
-    const int clamped = Bound(value, 0, healthMax());
+    // The maximum is derived from several attributes: read once for both bounds.
+    const int max = healthMax();
+    const int old = Bound(ReadInt("health"), 0, max);
+    const int clamped = Bound(value, 0, max);
     WriteInt("health", clamped);
     if (Attached()) PlayerHooks::Current().UpdateHealthBar(clamped - old);
 }

@@ -19,6 +19,9 @@ public:
     // Starts `notice` (null when its id is not in the notices dataset) on a
     // notice queue with a replacement text and a type (1 gain, -1 loss, 0 neutral).
     virtual void StartNotice(const Notice* notice, int queueIndex, const std::string& replaceText, int type);
+    // False while the game drops every notice started (a quiet change): the
+    // record then skips finding and wording them.
+    virtual bool NoticesShown() const { return true; }
     // Shows a new work position's name as the title on the game screen.
     virtual void ShowTitle(const std::string& title);
     // Animates the energy bar by a change of energy (1 only refreshes it).

@@ -119,8 +119,9 @@ void Player::SetEnergy(int value) {
     // The preference is device-wide: a record without node (an empty or
     // unreadable slot) must not overwrite it with its own maximum of 0.
     if (!HasNode()) return;
-    const int old = energy();
-    const int clamped = Bound(value, 0, energyMax());
+    const int max = energyMax();
+    const int old = Bound(engine::PreferenceStore::Current().GetInt(kEnergyPreference, max), 0, max);
+    const int clamped = Bound(value, 0, max);
     auto& prefs = engine::PreferenceStore::Current();
     prefs.SetInt(kEnergyPreference, clamped);
     prefs.Flush();

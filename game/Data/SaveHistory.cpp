@@ -12,10 +12,14 @@ namespace {
 engine::PreferenceStore& Prefs() {
     return engine::PreferenceStore::Current();
 }
+
+std::string GenerationKey(const std::string& slotKey, int generation) {
+    return slotKey + "_prev" + std::to_string(generation);
+}
 }  // namespace
 
 std::string SaveHistory::Key(int saveIndex, bool endless, int generation) {
-    return Player::SlotKey(saveIndex, endless) + "_prev" + std::to_string(generation);
+    return GenerationKey(Player::SlotKey(saveIndex, endless), generation);
 }
 
 bool SaveHistory::Loads(const std::string& text) {
@@ -34,14 +38,15 @@ SaveHistory::State SaveHistory::StateOf(int saveIndex, bool endless) {
 
 void SaveHistory::Push(int saveIndex, bool endless, const std::string& newText) {
     auto& prefs = Prefs();
+    // The day's save comes here: the slot's key is made once for all its generations.
     const std::string key = Player::SlotKey(saveIndex, endless);
     const std::string current = prefs.GetString(key);
     if (current == newText || !Loads(current)) return;
     for (int generation = kDepth; generation > 1; --generation) {
-        const std::string newer = Key(saveIndex, endless, generation - 1);
-        if (prefs.HasKey(newer)) prefs.SetString(Key(saveIndex, endless, generation), prefs.GetString(newer));
+        const std::string newer = GenerationKey(key, generation - 1);
+        if (prefs.HasKey(newer)) prefs.SetString(GenerationKey(key, generation), prefs.GetString(newer));
     }
-    prefs.SetString(Key(saveIndex, endless, 1), current);
+    prefs.SetString(GenerationKey(key, 1), current);
 }
 
 void SaveHistory::Stored(const std::string& text) {

@@ -124,7 +124,8 @@ void NoticeHelper::Show(Data::Notice showing, int queue, int type) {
     if (auto* background = dynamic_cast<engine::ui::Panel*>(panel_)) background->color = shownColor;
     if (slide_) slide_->SetTo(engine::ui::Vec2{0, known && type != 0 ? 100.0f : 40.0f});
 
-    const double factor = ExtraFactor(playing_.id(), type) * (1.3 - speedRatio);
+    const std::string id = playing_.id();
+    const double factor = ExtraFactor(id, type) * (1.3 - speedRatio);
     waitseconds = 0;
     if (animations_.empty()) {
         waitseconds = kUnattachedAnimation * factor;
@@ -136,16 +137,19 @@ void NoticeHelper::Show(Data::Notice showing, int queue, int type) {
         }
     }
 
-    const std::string id = playing_.id();
     if (onIconNotice) onIconNotice(id, type);
 
     shownText = Replaced(playing_.text(), playing_.replaceText1);
     playing_.SetDisplayText(shownText);
     if (text_) text_->SetText(shownText);
-    playing_.SetTimestamp(static_cast<int64_t>(engine::Runtime::Current().UnixTime()));
+    const auto timestamp = static_cast<int64_t>(engine::Runtime::Current().UnixTime());
+    playing_.SetTimestamp(timestamp);
 
     if (noticeHistories.size() >= kHistorySize) noticeHistories.pop_front();
-    noticeHistories.push_back({playing_, shownText, type, playing_.timestamp()});
+    // The history's copy goes without the callback: it stays with the showing.
+    Callback callback = std::move(playing_.callback);
+    noticeHistories.push_back({playing_, shownText, type, timestamp});
+    playing_.callback = std::move(callback);
 
     if (onShown) onShown(playing_, type);
     finishCall_ = engine::Runtime::Current().After(this, waitseconds, [this] { Finish(); });

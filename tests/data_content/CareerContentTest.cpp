@@ -60,6 +60,30 @@ TEST_F(CareerContentTest, PositionLadder) {
     EXPECT_EQ(WorkPositionCollection(Json(R"([{"level":"-3"},{"level":"-1"}])")).GetMaxLevel(), -1);
 }
 
+// The look-up keeps the levels it read: it must follow every change of the list.
+TEST_F(CareerContentTest, PositionByLevelFollowsTheList) {
+    WorkPositionCollection positions(
+        Json(R"([{"id":"a","level":"1"},{"id":"b","level":"2"},{"id":"c","level":"2"}])"));
+    ASSERT_NE(positions.GetByLevel(2), nullptr);
+    EXPECT_EQ(positions.GetByLevel(2)->id(), "b");                // the first of two
+    std::swap(positions.collection[0], positions.collection[2]);  // c, b, a
+    EXPECT_EQ(positions.GetByLevel(2)->id(), "c");
+    EXPECT_EQ(positions.GetByLevel(1)->id(), "a");
+    positions.collection[0] = WorkPosition(Json(R"({"id":"d","level":"3"})"));  // d, b, a
+    EXPECT_EQ(positions.GetByLevel(2)->id(), "b");
+    EXPECT_EQ(positions.GetByLevel(3)->id(), "d");
+    positions.collection.erase(positions.collection.begin() + 1);  // d, a
+    EXPECT_EQ(positions.GetByLevel(2), nullptr);
+    EXPECT_EQ(positions.GetByLevel(1)->id(), "a");
+    // Levels that are not plain integers read as the record reader reads them (absent is 0).
+    const WorkPositionCollection loose(
+        Json(R"([{"id":"a","level":" 4 "},{"id":"b"},{"id":"c","level":"x"},{"id":"d","level":"-2"}])"));
+    EXPECT_EQ(loose.GetByLevel(4)->id(), "a");
+    EXPECT_EQ(loose.GetByLevel(0)->id(), "b");
+    EXPECT_EQ(loose.GetByLevel(-2)->id(), "d");
+    EXPECT_EQ(loose.GetByLevel(3), nullptr);
+}
+
 TEST_F(CareerContentTest, FoundationRateByPropertyKey) {
     const auto& foundations = *GameController::foundations;
     EXPECT_EQ(foundations.GetFoundationRateByPropertyKey("coreFighting"), 5);  // the first of two

@@ -197,6 +197,52 @@ TEST(JsonNode, NodesSharedAcrossDocumentsOutliveTheirSource) {
     EXPECT_EQ(copy->Get("name")->Value(), "陳大文");
 }
 
+// A leaf is rewritten in place only where nobody could see the change.
+TEST(JsonNode, LeafWritesNeverChangeWhatAnotherHolderSees) {
+    auto record = Parse(R"({"day":"1","mood":"50"})");
+    ASSERT_TRUE(record);
+    JsonNode::MemberHint hint;
+    auto parsedDay = record->Get("day");  // a node of the parsed document, held here
+    record->SetLeaf("day", "2", hint);
+    EXPECT_EQ(parsedDay->Value(), "1");
+    record->SetLeaf("day", "3", hint);  // the written leaf, held by the record alone
+    const JsonNode* written = record->FindMember("day");
+    record->SetLeaf("day", "4", hint);
+    EXPECT_EQ(record->FindMember("day"), written);  // rewritten in place
+    EXPECT_EQ(written->Value(), "4");
+
+    auto heldDay = record->Get("day");  // another holder of the written leaf
+    record->SetLeaf("day", "5", hint);
+    EXPECT_EQ(heldDay->Value(), "4");
+    heldDay.reset();
+
+    // A leaf set into two places, or twice into one, changes in neither.
+    auto other = Parse(R"({})");
+    auto shared = JsonNode::MakeLeaf("7");
+    record->Set("mood", shared);
+    other->Set("mood", shared);
+    shared.reset();
+    record->SetLeaf("mood", "8", hint);
+    EXPECT_EQ(other->Get("mood")->Value(), "7");
+    auto twice = JsonNode::MakeLeaf("a");
+    record->Set("x", twice);
+    record->Set("y", twice);
+    twice.reset();
+    record->SetLeaf("x", "b", hint);
+    EXPECT_EQ(record->Get("y")->Value(), "a");
+
+    // New names are added; other kinds behave as Set does.
+    record->SetLeaf("fresh", "9", hint);
+    auto list = Parse(R"([])");
+    list->SetLeaf("ignored", "10", hint);
+    auto placeholder = record->Get("nested");
+    placeholder->SetLeaf("inner", "11", hint);
+    EXPECT_EQ(record->ToString(),
+              R"({"day":"5", "mood":"8", "x":"b", "y":"a", "fresh":"9", "nested":{"inner":"11"}})");
+    EXPECT_EQ(list->ToString(), R"([ "10" ])");
+    EXPECT_EQ(other->ToString(), R"({"mood":"7"})");
+}
+
 TEST(JsonParser, RepeatedNamesKeepTheFirstPlaceAndTheLastValue) {
     auto node = Parse(R"({"a":"1","b":"2","a":"3"})");
     ASSERT_TRUE(node);

@@ -4,6 +4,7 @@
 // typed reads by dotted path.
 //
 //   taskset -c 2 build/default/bench/bench_datasets
+//   taskset -c 2,3 build/default/bench/bench_datasets --benchmark_filter=Synthetic  (the halves)
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <string>
 #include <utility>
@@ -138,11 +140,18 @@ void BM_BuildCollections(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildCollections)->Unit(benchmark::kMicrosecond);
 
+// The parse in one piece, on one thread.
+engine::json::ParseLimits Unsplit() {
+    engine::json::ParseLimits limits;
+    limits.splitFrom = std::numeric_limits<size_t>::max();
+    return limits;
+}
+
 // Parse, records, and freeing it all again (as a reload does).
 void BM_SyntheticTreeAndCollection(benchmark::State& state) {
     const auto& text = Synthetic();
     for (auto _ : state) {
-        Tamarind::Data::IncidentCollection collection(engine::json::Parse(text));
+        Tamarind::Data::IncidentCollection collection(engine::json::Parse(text, nullptr, Unsplit()));
         benchmark::DoNotOptimize(collection.collection.size());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -150,7 +159,7 @@ void BM_SyntheticTreeAndCollection(benchmark::State& state) {
     heapBytes = 0;
     countHeap = true;
     {
-        Tamarind::Data::IncidentCollection collection(engine::json::Parse(text));
+        Tamarind::Data::IncidentCollection collection(engine::json::Parse(text, nullptr, Unsplit()));
         state.counters["heap_MB"] = static_cast<double>(heapBytes) / 1e6;
         state.counters["heap_per_text"] = static_cast<double>(heapBytes) / static_cast<double>(text.size());
     }
@@ -158,6 +167,26 @@ void BM_SyntheticTreeAndCollection(benchmark::State& state) {
     state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(BM_SyntheticTreeAndCollection)->Unit(benchmark::kMillisecond);
+
+// The same in two halves at once, as the default limits parse it (on two cores: taskset -c 2,3).
+void BM_SyntheticTreeInHalves(benchmark::State& state) {
+    const auto& text = Synthetic();
+    for (auto _ : state) {
+        Tamarind::Data::IncidentCollection collection(engine::json::Parse(text));
+        benchmark::DoNotOptimize(collection.collection.size());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SyntheticTreeInHalves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The parse alone (and freeing the tree): in one piece (0) or in halves (1).
+void BM_SyntheticParse(benchmark::State& state) {
+    const auto& text = Synthetic();
+    const engine::json::ParseLimits limits = state.range(0) ? engine::json::ParseLimits{} : Unsplit();
+    for (auto _ : state) benchmark::DoNotOptimize(engine::json::Parse(text, nullptr, limits));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SyntheticParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: RapidJSON's SAX reader, default flags, a handler that keeps nothing.
 void BM_SyntheticRapidJsonSaxNullHandler(benchmark::State& state) {

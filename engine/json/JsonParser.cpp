@@ -7,7 +7,13 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <bit>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#ifdef RAPIDJSON_SSE2
+#include <emmintrin.h>
+#endif
 
 #include "engine/json/DocumentBuilder.h"
 #include "engine/text/Utf8.h"
@@ -119,6 +125,168 @@ bool Refused(std::string_view text, const ParseLimits& limits, size_t& offset, P
     return true;
 }
 
+// Which bytes of a 64-byte block are quotes, backslashes, openers, closers and commas, one bit each.
+struct BlockMasks {
+    uint64_t quote, backslash, open, close, comma;
+};
+
+BlockMasks Classify(const char* p) {
+#ifdef RAPIDJSON_SSE2
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    auto bits = [](__m128i block, __m128i wanted) {
+        return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))};
+    };
+    auto is = [&](char c) {
+        const __m128i wanted = _mm_set1_epi8(c);
+        return bits(b0, wanted) | bits(b1, wanted) << 16 | bits(b2, wanted) << 32 | bits(b3, wanted) << 48;
+    };
+    return {is('"'), is('\\'), is('[') | is('{'), is(']') | is('}'), is(',')};
+#else
+    BlockMasks masks{};
+    for (int i = 0; i < 64; ++i) {
+        const uint64_t bit = uint64_t{1} << i;
+        switch (p[i]) {
+            case '"':
+                masks.quote |= bit;
+                break;
+            case '\\':
+                masks.backslash |= bit;
+                break;
+            case '[':
+            case '{':
+                masks.open |= bit;
+                break;
+            case ']':
+            case '}':
+                masks.close |= bit;
+                break;
+            case ',':
+                masks.comma |= bit;
+                break;
+            default:
+                break;
+        }
+    }
+    return masks;
+#endif
+}
+
+// Bit i set when an odd number of bits 0..i are: between an opening quote and its closing one.
+uint64_t PrefixXor(uint64_t x) {
+    for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+    return x;
+}
+
+// A comma between two elements of the top-level array in its second half, found without parsing
+// by following strings, escapes and nesting, 64 bytes at a time where a block has no backslash;
+// npos when the text is no array or none is found. Only the speed depends on it being right:
+// ParseHalves checks the halves.
+size_t SplitPoint(std::string_view text) {
+    constexpr size_t npos = std::string_view::npos;
+    const size_t start = text.find_first_not_of(" \t\n\r");
+    if (start == npos || text[start] != '[') return npos;
+    const size_t half = text.size() / 2;
+    long depth = 0;
+    bool inString = false, escaped = false;
+    auto byteByByte = [&](size_t from, size_t to) {
+        for (size_t at = from; at < to; ++at) {
+            const char c = text[at];
+            if (inString) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+                continue;
+            }
+            if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{')
+                ++depth;
+            else if (c == ']' || c == '}')
+                --depth;
+            else if (c == ',' && depth == 1 && at >= half)
+                return at;
+        }
+        return npos;
+    };
+    size_t at = start;
+    for (; at + 64 <= text.size(); at += 64) {
+        const BlockMasks masks = Classify(text.data() + at);
+        if (masks.backslash || escaped) {
+            if (const size_t cut = byteByByte(at, at + 64); cut != npos) return cut;
+            continue;
+        }
+        const uint64_t inStrings = PrefixXor(masks.quote) ^ (inString ? ~uint64_t{0} : 0);
+        inString = (inStrings >> 63) != 0;
+        const uint64_t open = masks.open & ~inStrings, close = masks.close & ~inStrings;
+        if (at + 64 <= half) {
+            depth += std::popcount(open) - std::popcount(close);
+            continue;
+        }
+        for (uint64_t marks = open | close | (masks.comma & ~inStrings); marks; marks &= marks - 1) {
+            const uint64_t bit = marks & -marks;
+            if (open & bit)
+                ++depth;
+            else if (close & bit)
+                --depth;
+            else if (depth == 1 && at + static_cast<size_t>(std::countr_zero(bit)) >= half)
+                return at + static_cast<size_t>(std::countr_zero(bit));
+        }
+    }
+    return byteByByte(at, text.size());
+}
+
+// `part` made a document of its own between `open` and `close`, parsed in a padded copy.
+NodePtr ParsePart(std::string_view open, std::string_view part, std::string_view close,
+                  const ParseLimits& limits) {
+    std::string buffer;
+    buffer.reserve(open.size() + part.size() + close.size() + kParsePadding);
+    buffer.append(open).append(part).append(close).append(kParsePadding, '\0');
+    size_t offset = 0;
+    std::string message;
+    return ParsePadded(buffer.data(), limits, offset, message);
+}
+
+// A large top-level array parsed as two arrays at once, cut at a comma between its elements, the
+// second's elements then appended to the first. nullptr when the text is not split or a half does
+// not parse: the caller then parses it whole, which finds and places any error. Two halves that
+// parse, neither empty, join into exactly the whole's tree (the whole is then valid too).
+NodePtr ParseHalves(std::string_view text, const ParseLimits& limits) {
+    if (text.size() < limits.splitFrom) return nullptr;
+    const size_t cut = SplitPoint(text);
+    if (cut == std::string_view::npos) return nullptr;
+    NodePtr tail;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            try {
+                tail = ParsePart("[", text.substr(cut + 1), "", limits);
+            } catch (...) {
+                tail = nullptr;  // out of memory: the whole parse on the caller's thread reports it
+            }
+        });
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread to be had: parsed whole
+    }
+    NodePtr head;
+    try {
+        head = ParsePart("", text.substr(0, cut), "]", limits);
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (!head || !tail || !head->IsArray() || head->Count() == 0 || tail->Count() == 0) return nullptr;
+    // The head's document keeps the tail's alive through its members.
+    for (auto& element : tail->Children()) head->Add(std::move(element));
+    return head;
+}
+
 }  // namespace
 
 std::string ParseError::ToString() const {
@@ -130,6 +298,7 @@ NodePtr Parse(std::string_view text, ParseError* error, const ParseLimits& limit
     ParseError& err = error ? *error : local;
     size_t offset = 0;
     if (Refused(text, limits, offset, err)) return nullptr;
+    if (auto root = ParseHalves(text, limits)) return root;
     // Parsed in a copy: the vector scans read whole 16-byte blocks, and the copy ends in NULs that
     // the stream reads as the end of input.
     std::string buffer;
@@ -145,6 +314,7 @@ NodePtr ParseOwned(std::string text, ParseError* error, const ParseLimits& limit
     ParseError& err = error ? *error : local;
     size_t offset = 0;
     if (Refused(text, limits, offset, err)) return nullptr;
+    if (auto root = ParseHalves(text, limits)) return root;
     text.append(kParsePadding, '\0');
     if (auto root = ParsePadded(text.data(), limits, offset, err.message)) return root;
     // The parse has unescaped strings in the text: a position counted in it could be wrong.

@@ -11,6 +11,9 @@ namespace engine::json {
 struct ParseLimits {
     size_t maxBytes = 64u * 1024u * 1024u;
     size_t maxDepth = 512;
+    // A top-level array at least this long is parsed in two halves at once, on the calling thread
+    // and a helper (the same tree and the same errors as in one piece).
+    size_t splitFrom = 1024u * 1024u;
 };
 
 struct ParseError {

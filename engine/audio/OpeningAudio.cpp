@@ -1,5 +1,8 @@
 #include "engine/audio/OpeningAudio.h"
 
+#include <mutex>
+#include <vector>
+
 namespace engine {
 
 OpeningAudio::OpeningAudio(std::function<std::shared_ptr<Audio>()> open, AtEnd atEnd)
@@ -12,7 +15,13 @@ OpeningAudio::~OpeningAudio() {
         return;
     }
     // Kept until the process ends: the device is never closed, the worker finishes on its own.
-    new std::shared_ptr<State>(state_);
+    // The list is reachable and never freed, so the states stay held without counting as leaks.
+    static std::mutex keptMutex;
+    static auto* kept = new std::vector<std::shared_ptr<State>>();
+    {
+        std::lock_guard lock(keptMutex);
+        kept->push_back(state_);
+    }
     worker_.detach();
 }
 

@@ -22,7 +22,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
 #include <vector>
+#include "engine_http/LoopbackListener.h"
 
 namespace testsupport {
 
@@ -55,20 +57,7 @@ public:
     using Handler = std::function<CannedReply(const HttpExchange&)>;
 
     explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (listener_ < 0) throw std::runtime_error("socket failed");
-        int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listener_, 16) != 0)
-            throw std::runtime_error("bind/listen failed");
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        listener_ = ListenOnLoopback(16, port_);
         acceptor_ = std::thread([this] { AcceptLoop(); });
     }
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "engine_http/LoopbackListener.h"
+
 namespace testsupport {
 
 class LoopbackTlsServer {
@@ -52,16 +54,7 @@ public:
         EVP_PKEY_free(key);
         if (!ok) throw std::runtime_error("cannot make the test certificate");
 
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listener_, 4) != 0)
-            throw std::runtime_error("bind/listen failed");
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        listener_ = ListenOnLoopback(4, port_);
         thread_ = std::thread([this] { Serve(); });
     }
 

@@ -12,6 +12,7 @@
 
 #include "engine/json/JsonParser.h"
 #include "engine/resources/Resources.h"
+#include "engine_json/ConformanceSuite.h"
 
 namespace fs = std::filesystem;
 using engine::json::ParseError;
@@ -53,17 +54,12 @@ void ExpectSameAsWhole(const std::string& text, const std::string& name, size_t 
     }
 }
 
-fs::path SuiteDir() {
-    const char* override = std::getenv("TAMARIND_SHARED_TESTDATA");
-    const fs::path root = override && *override ? fs::path(override) : fs::path(TAMARIND_SHARED_TESTDATA);
-    return root / "JSONTestSuite" / "test_parsing";
-}
-
 }  // namespace
 
 TEST(JsonSplitParse, ConformanceSuiteComesOutAsWhole) {
-    if (!fs::is_directory(SuiteDir())) GTEST_SKIP() << "no conformance suite at " << SuiteDir();
-    for (const auto& entry : fs::directory_iterator(SuiteDir())) {
+    if (!fs::is_directory(ConformanceSuiteDir()))
+        GTEST_SKIP() << "no conformance suite at " << ConformanceSuiteDir();
+    for (const auto& entry : fs::directory_iterator(ConformanceSuiteDir())) {
         auto text = engine::ReadFile(entry.path());
         ASSERT_TRUE(text);
         ExpectSameAsWhole(*text, entry.path().filename().string());

@@ -10,28 +10,22 @@
 
 #include "engine/json/JsonParser.h"
 #include "engine/resources/Resources.h"
+#include "engine_json/ConformanceSuite.h"
 
 namespace fs = std::filesystem;
 using engine::json::Parse;
 using engine::json::ParseError;
 
-namespace {
-fs::path SuiteDir() {
-    const char* override = std::getenv("TAMARIND_SHARED_TESTDATA");
-    const fs::path root = override && *override ? fs::path(override) : fs::path(TAMARIND_SHARED_TESTDATA);
-    return root / "JSONTestSuite" / "test_parsing";
-}
-}  // namespace
-
 TEST(JsonSuite, EveryFileBehaves) {
-    if (!fs::is_directory(SuiteDir())) {
+    if (!fs::is_directory(ConformanceSuiteDir())) {
         // CI must run it: there a missing suite is a broken checkout, not an optional extra.
         const char* ci = std::getenv("CI");
-        if (ci && std::string_view(ci) == "true") FAIL() << "no conformance suite at " << SuiteDir();
-        GTEST_SKIP() << "no conformance suite at " << SuiteDir();
+        if (ci && std::string_view(ci) == "true")
+            FAIL() << "no conformance suite at " << ConformanceSuiteDir();
+        GTEST_SKIP() << "no conformance suite at " << ConformanceSuiteDir();
     }
     int seen = 0;
-    for (const auto& entry : fs::directory_iterator(SuiteDir())) {
+    for (const auto& entry : fs::directory_iterator(ConformanceSuiteDir())) {
         const std::string name = entry.path().filename().string();
         auto text = engine::ReadFile(entry.path());
         ASSERT_TRUE(text) << name;

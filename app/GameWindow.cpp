@@ -1,18 +1,20 @@
 #include "app/GameWindow.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include <unistd.h>
 
 #include "engine/log/Log.h"
+#include "engine/render/SdlLibrary.h"
+#include "engine/render/TtfLibrary.h"
 #include "engine/ui/Stage.h"
 
 namespace Tamarind::App {
 
+using engine::render::Sdl;
 using engine::ui::Vec2;
 
 namespace {
@@ -37,7 +39,7 @@ void PreferSoftwareRenderingWithoutGpu() {
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
         if (entry.path().filename().string().starts_with("renderD")) return;
     if (std::filesystem::exists("/dev/nvidia0", ec)) return;  // the proprietary driver has no render node
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    Sdl().SetHint(SDL_HINT_RENDER_DRIVER, "software");
 }
 }  // namespace
 
@@ -60,51 +62,64 @@ void GameWindow::UseComposeCache(const std::filesystem::path& folder) {
     if (!ec) ::setenv("XCOMPOSECACHE", folder.c_str(), 0);
 }
 
+void GameWindow::OpenLibrariesAhead() {
+    // Whoever needs a library first waits for this open to finish (or fail) and then gets its
+    // outcome; nothing joins the worker, which holds nothing but the libraries' tables.
+    std::thread([] {
+        std::string ignored;  // the window reports a failure when it asks
+        if (engine::render::SdlLibrary::Open(ignored)) engine::render::TtfLibrary::Open(ignored);
+    }).detach();
+}
+
 std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
                                              const std::filesystem::path& rasterCache, std::string& error) {
+    if (!engine::render::SdlLibrary::Open(error)) {
+        error = "cannot open a window: " + error;
+        return nullptr;
+    }
     // The font's faces open on a worker while SDL starts its video (the display connection and
     // its input method take longest).
     auto assets = engine::render::Canvas::DefaultAssets();
     assets.rasterCache = rasterCache;
     auto fonts = std::make_unique<engine::render::FontLibrary>(assets.font);
     fonts->OpenFacesAhead();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: ") + Sdl().GetError() + kHeadlessHint;
         return nullptr;
     }
     // Asked for by name (SDL_VIDEODRIVER), an invisible driver is meant; found by itself, it means no
     // display.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = Sdl().GetCurrentVideoDriver();
     if (ShowsNothing(driver) && !std::getenv("SDL_VIDEODRIVER")) {
         error = "cannot open a window: no display could be reached (DISPLAY is " +
                 EnvironmentValue("DISPLAY") + ", WAYLAND_DISPLAY is " + EnvironmentValue("WAYLAND_DISPLAY") +
                 ")" + kHeadlessHint;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        Sdl().QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     PreferSoftwareRenderingWithoutGpu();
     std::unique_ptr<GameWindow> window(new GameWindow(stage));
     const Vec2 canvas = stage.canvasSize();
-    window->window_ = SDL_CreateWindow("Tamarind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       static_cast<int>(canvas.x * 0.6f), static_cast<int>(canvas.y * 0.6f),
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window->window_ = Sdl().CreateWindow("Tamarind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         static_cast<int>(canvas.x * 0.6f), static_cast<int>(canvas.y * 0.6f),
+                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window->window_) {
-        error = std::string("cannot open a window: ") + SDL_GetError() + kHeadlessHint;
+        error = std::string("cannot open a window: ") + Sdl().GetError() + kHeadlessHint;
         return nullptr;
     }
     window->canvas_ =
         engine::render::Canvas::ForWindow(window->window_, canvas, assets, error, std::move(fonts));
     if (!window->canvas_) return nullptr;
     // Text input runs only while a field has focus, so keys are not swallowed by an IME elsewhere.
-    SDL_StopTextInput();
+    Sdl().StopTextInput();
     GameWindow* self = window.get();
     stage.onTextInputWanted = [self](bool wanted, engine::ui::Rect area) {
-        if (!wanted) return SDL_StopTextInput();
+        if (!wanted) return Sdl().StopTextInput();
         const engine::ui::Rect r = self->canvas_->CanvasToWindow(area);
         SDL_Rect rect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
                       static_cast<int>(r.h)};
-        SDL_SetTextInputRect(&rect);
-        SDL_StartTextInput();
+        Sdl().SetTextInputRect(&rect);
+        Sdl().StartTextInput();
     };
     return window;
 }
@@ -112,13 +127,13 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
 GameWindow::~GameWindow() {
     stage_.onTextInputWanted = nullptr;
     canvas_.reset();
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (window_) Sdl().DestroyWindow(window_);
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool GameWindow::PumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
+    while (Sdl().PollEvent(&event)) Handle(event);
     return open_;
 }
 
@@ -192,7 +207,7 @@ void GameWindow::Handle(const SDL_Event& event) {
                 finger_ = static_cast<long long>(event.tfinger.fingerId);
             if (static_cast<long long>(event.tfinger.fingerId) != finger_) break;
             int w = 0, h = 0;
-            SDL_GetWindowSize(window_, &w, &h);
+            Sdl().GetWindowSize(window_, &w, &h);
             const Vec2 p =
                 canvasPoint(event.tfinger.x * static_cast<float>(w), event.tfinger.y * static_cast<float>(h));
             if (event.type == SDL_FINGERDOWN)

@@ -31,6 +31,9 @@ public:
     // Lets the X input method keep its parsed compose table in `folder` between runs where the
     // user has no compose cache of X's own. Sets the environment: call it before any thread starts.
     static void UseComposeCache(const std::filesystem::path& folder);
+    // Starts loading SDL2 and SDL_ttf on a worker, so that it overlaps the rest of the start-up
+    // until the window is opened. Call it after UseComposeCache (the worker is a thread).
+    static void OpenLibrariesAhead();
 
     // Handles every pending event; false once the window was closed.
     bool PumpEvents();

@@ -1,6 +1,5 @@
 #include "engine/audio/MixerAudio.h"
 
-#include <SDL.h>
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -12,10 +11,13 @@
 #include "engine/audio/OpeningAudio.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/SdlLibrary.h"
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
+
+using render::Sdl;
 
 namespace {
 constexpr int kButtonChannel = 0;
@@ -119,17 +121,19 @@ bool MixerAudio::Start(const Settings& settings, std::string& error) {
     folders_ = settings.folders;
     LoadAliases();
     paced_ = settings.paced;
+    // The mixer's errors are SDL's, and SDL's audio is started here.
+    if (!render::SdlLibrary::Open(error)) return false;
     mix_ = MixerLibrary::Open(error);
     if (!mix_) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("audio: ") + SDL_GetError();
+    if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("audio: ") + Sdl().GetError();
         return false;
     }
     mix_->Init(MIX_INIT_OGG);
     if (mix_->OpenAudio(frequency_, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
-        error = std::string("audio device: ") + Mix_GetError();
+        error = std::string("audio device: ") + Sdl().GetError();
         mix_->Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     open_ = true;
@@ -162,7 +166,7 @@ MixerAudio::~MixerAudio() {
     for (auto& [name, chunk] : chunks_) mix_->FreeChunk(chunk);
     mix_->CloseAudio();
     mix_->Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void MixerAudio::Mix(std::function<void()> call) {
@@ -227,7 +231,7 @@ Mix_Music* MixerAudio::Music(std::string_view clip) {
     if (auto file = Find(clip, ".ogg", ".wav"); file.empty())
         Log::Error("music '{}': no {}.ogg or .wav in the sound folders", clip, clip);
     else if (!(music = mix_->LoadMUS(file.c_str())))
-        Log::Error("music '{}': {} cannot be read: {}", clip, file.string(), Mix_GetError());
+        Log::Error("music '{}': {} cannot be read: {}", clip, file.string(), Sdl().GetError());
     music_.emplace(std::string(clip), music);
     return music;
 }
@@ -238,8 +242,8 @@ Mix_Chunk* MixerAudio::Chunk(std::string_view clip) {
     Mix_Chunk* chunk = nullptr;
     if (auto file = Find(clip, ".wav", ".ogg"); file.empty())
         Log::Error("sound '{}': no {}.wav or .ogg in the sound folders", clip, clip);
-    else if (!(chunk = mix_->LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1)))
-        Log::Error("sound '{}': {} cannot be read: {}", clip, file.string(), Mix_GetError());
+    else if (!(chunk = mix_->LoadWAV_RW(Sdl().RWFromFile(file.c_str(), "rb"), 1)))
+        Log::Error("sound '{}': {} cannot be read: {}", clip, file.string(), Sdl().GetError());
     chunks_.emplace(std::string(clip), chunk);
     return chunk;
 }
@@ -256,7 +260,7 @@ void MixerAudio::PlayMusic(std::string_view clip, bool loop) {
     }
     Mix([this, music, loop, request] {
         if (mix_->PlayMusic(music, loop ? -1 : 1) != 0) {
-            Log::Error("music: {}", Mix_GetError());
+            Log::Error("music: {}", Sdl().GetError());
             musicEnded_ = request;
             return;
         }

@@ -1,12 +1,11 @@
 #include "engine/render/Canvas.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/log/Log.h"
 #include "engine/render/ImageCodecs.h"
+#include "engine/render/SdlLibrary.h"
 #include "engine/render/SdlSubsystems.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Stage.h"
@@ -22,8 +21,8 @@ Uint8 Byte(float v) {
 }
 
 double MillisecondsSince(Uint64 start) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
-           static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(Sdl().GetPerformanceCounter() - start) * 1000.0 /
+           static_cast<double>(Sdl().GetPerformanceFrequency());
 }
 }  // namespace
 
@@ -36,17 +35,18 @@ Canvas::Assets Canvas::DefaultAssets() {
 }
 
 std::unique_ptr<Canvas> Canvas::Offscreen(Vec2 size, const Assets& assets, std::string& error) {
+    if (!SdlLibrary::Open(error)) return nullptr;
     std::unique_ptr<Canvas> canvas(new Canvas());
     canvas->size_ = size;
-    canvas->surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x), static_cast<int>(size.y),
-                                                      32, SDL_PIXELFORMAT_ARGB8888);
+    canvas->surface_ = Sdl().CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x), static_cast<int>(size.y),
+                                                        32, SDL_PIXELFORMAT_ARGB8888);
     if (!canvas->surface_) {
-        error = std::string("offscreen surface: ") + SDL_GetError();
+        error = std::string("offscreen surface: ") + Sdl().GetError();
         return nullptr;
     }
-    canvas->renderer_ = SDL_CreateSoftwareRenderer(canvas->surface_);
+    canvas->renderer_ = Sdl().CreateSoftwareRenderer(canvas->surface_);
     if (!canvas->renderer_) {
-        error = std::string("software renderer: ") + SDL_GetError();
+        error = std::string("software renderer: ") + Sdl().GetError();
         return nullptr;
     }
     if (!canvas->Setup(assets, error)) return nullptr;
@@ -66,24 +66,25 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
     // OpenGL texture, which without a GPU loads Mesa's LLVM rasteriser (about 90 MB resident, and
     // slower than the plain X11 shared-memory copy it replaces). SDL_FRAMEBUFFER_ACCELERATION in
     // the environment still wins.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     canvas->renderer_ =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync | SDL_RENDERER_TARGETTEXTURE);
-    if (!canvas->renderer_) canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        Sdl().CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync | SDL_RENDERER_TARGETTEXTURE);
+    if (!canvas->renderer_) canvas->renderer_ = Sdl().CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!canvas->renderer_) {
-        error = std::string("renderer: ") + SDL_GetError();
+        error = std::string("renderer: ") + Sdl().GetError();
         return nullptr;
     }
-    canvas->target_ = SDL_CreateTexture(canvas->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                        static_cast<int>(size.x), static_cast<int>(size.y));
+    canvas->target_ =
+        Sdl().CreateTexture(canvas->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                            static_cast<int>(size.x), static_cast<int>(size.y));
     if (!canvas->target_) {
-        error = std::string("canvas texture: ") + SDL_GetError();
+        error = std::string("canvas texture: ") + Sdl().GetError();
         return nullptr;
     }
-    SDL_SetTextureScaleMode(canvas->target_, SDL_ScaleModeLinear);
+    Sdl().SetTextureScaleMode(canvas->target_, SDL_ScaleModeLinear);
     SDL_RendererInfo info;
     canvas->keepsWindowPixels_ =
-        SDL_GetRendererInfo(canvas->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        Sdl().GetRendererInfo(canvas->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (!canvas->Setup(assets, error, std::move(fonts))) return nullptr;
     return canvas;
 }
@@ -97,7 +98,7 @@ bool Canvas::Setup(const Assets& assets, std::string& error, std::unique_ptr<Fon
     fonts_ = fonts ? std::move(fonts) : std::make_unique<FontLibrary>(assets.font);
     images_ = std::make_unique<ImageLibrary>(renderer_, assets.artRoot, assets.rasterCache);
     painter_ = std::make_unique<SdlPainter>(renderer_, *fonts_, *images_);
-    SDL_AddEventWatch(&Canvas::WatchTargets, this);
+    Sdl().AddEventWatch(&Canvas::WatchTargets, this);
     return true;
 }
 
@@ -108,38 +109,38 @@ int Canvas::WatchTargets(void* self, SDL_Event* event) {
         canvas->repaintAll_ = canvas->windowChanged_ = true;
     // Uncovered, resized or shown again: the window needs the canvas copied to it anew.
     if (event->type == SDL_WINDOWEVENT && canvas->window_ &&
-        event->window.windowID == SDL_GetWindowID(canvas->window_) &&
+        event->window.windowID == Sdl().GetWindowID(canvas->window_) &&
         event->window.event != SDL_WINDOWEVENT_MOVED)
         canvas->windowChanged_ = true;
     return 0;
 }
 
 Canvas::~Canvas() {
-    if (painter_) SDL_DelEventWatch(&Canvas::WatchTargets, this);
+    if (painter_) Sdl().DelEventWatch(&Canvas::WatchTargets, this);
     painter_.reset();
     images_.reset();
-    if (target_) SDL_DestroyTexture(target_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
+    if (target_) Sdl().DestroyTexture(target_);
+    if (renderer_) Sdl().DestroyRenderer(renderer_);
+    if (surface_) Sdl().FreeSurface(surface_);
 }
 
 void Canvas::Render(const engine::ui::Stage& stage, engine::ui::Color background) {
-    const Uint64 start = SDL_GetPerformanceCounter();
-    if (target_) SDL_SetRenderTarget(renderer_, target_);
+    const Uint64 start = Sdl().GetPerformanceCounter();
+    if (target_) Sdl().SetRenderTarget(renderer_, target_);
     painter_->BeginFrame();
     stage.Draw(*painter_);
     const SDL_Color back{Byte(background.r), Byte(background.g), Byte(background.b), 255};
     repaintedPixels_ = painter_->EndFrame(back, repaintAll_);
     if (repaintedPixels_ > 0) canvasChanged_ = true;
     repaintAll_ = false;
-    if (!target_) SDL_RenderFlush(renderer_);
+    if (!target_) Sdl().RenderFlush(renderer_);
     renderMilliseconds_ = MillisecondsSince(start);
     if (!window_) frameTimes_.Add(renderMilliseconds_, repaintedPixels_ > 0);
 }
 
 Rect Canvas::Letterbox() const {
     int w = 0, h = 0;
-    if (window_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (window_) Sdl().GetRendererOutputSize(renderer_, &w, &h);
     if (w <= 0 || h <= 0) return {0, 0, size_.x, size_.y};
     const float scale = std::min(static_cast<float>(w) / size_.x, static_cast<float>(h) / size_.y);
     const float shownW = size_.x * scale, shownH = size_.y * scale;
@@ -148,26 +149,26 @@ Rect Canvas::Letterbox() const {
 
 void Canvas::Present() {
     if (!window_) return;
-    const Uint64 start = SDL_GetPerformanceCounter();
-    SDL_SetRenderTarget(renderer_, nullptr);
+    const Uint64 start = Sdl().GetPerformanceCounter();
+    Sdl().SetRenderTarget(renderer_, nullptr);
     // A software renderer's window keeps its pixels: an unchanged frame in an undisturbed
     // window is shown again as it is (the present still paces the loop).
     if (!keepsWindowPixels_ || canvasChanged_ || windowChanged_) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        Sdl().SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        Sdl().RenderClear(renderer_);
         const Rect box = Letterbox();
         const SDL_FRect dst{box.x, box.y, box.w, box.h};
-        SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+        Sdl().RenderCopyF(renderer_, target_, nullptr, &dst);
         canvasChanged_ = windowChanged_ = false;
     }
-    SDL_RenderPresent(renderer_);
+    Sdl().RenderPresent(renderer_);
     frameTimes_.Add(renderMilliseconds_ + MillisecondsSince(start), repaintedPixels_ > 0);
     renderMilliseconds_ = 0;
     if (measuring_) {
         // Keep to 60 frames a second, as the display would, outside the measured time.
         const double left = 1000.0 / 60 - MillisecondsSince(lastPresent_);
-        if (left > 0 && lastPresent_ != 0) SDL_Delay(static_cast<Uint32>(left));
-        lastPresent_ = SDL_GetPerformanceCounter();
+        if (left > 0 && lastPresent_ != 0) Sdl().Delay(static_cast<Uint32>(left));
+        lastPresent_ = Sdl().GetPerformanceCounter();
     }
 }
 
@@ -178,29 +179,29 @@ bool Canvas::SavePng(const std::filesystem::path& file, std::string& error) {
     SDL_Surface* shot = surface_;
     bool owned = false;
     if (!shot) {
-        shot = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size_.x), static_cast<int>(size_.y), 32,
-                                              SDL_PIXELFORMAT_ARGB8888);
-        if (!shot) return error = SDL_GetError(), false;
+        shot = Sdl().CreateRGBSurfaceWithFormat(0, static_cast<int>(size_.x), static_cast<int>(size_.y), 32,
+                                                SDL_PIXELFORMAT_ARGB8888);
+        if (!shot) return error = Sdl().GetError(), false;
         owned = true;
-        SDL_SetRenderTarget(renderer_, target_);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) !=
+        Sdl().SetRenderTarget(renderer_, target_);
+        if (Sdl().RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) !=
             0) {
-            error = std::string("reading the canvas: ") + SDL_GetError();
-            SDL_FreeSurface(shot);
+            error = std::string("reading the canvas: ") + Sdl().GetError();
+            Sdl().FreeSurface(shot);
             return false;
         }
     }
     std::string reason;
     const ImageCodecs* img = ImageCodecs::Open(reason);
     const int result = img ? img->SavePNG(shot, file.c_str()) : -1;
-    if (result != 0) error = "writing " + file.string() + ": " + (img ? SDL_GetError() : reason);
-    if (owned) SDL_FreeSurface(shot);
+    if (result != 0) error = "writing " + file.string() + ": " + (img ? Sdl().GetError() : reason);
+    if (owned) Sdl().FreeSurface(shot);
     return result == 0;
 }
 
 bool Canvas::vsync() const {
     SDL_RendererInfo info;
-    return window_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+    return window_ && Sdl().GetRendererInfo(renderer_, &info) == 0 &&
            (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
 }
 
@@ -208,8 +209,8 @@ Vec2 Canvas::WindowToCanvas(Vec2 p) const {
     if (!window_) return p;
     // Mouse positions are in window points; the letterbox is in output pixels.
     int ww = 0, wh = 0, ow = 0, oh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    Sdl().GetWindowSize(window_, &ww, &wh);
+    Sdl().GetRendererOutputSize(renderer_, &ow, &oh);
     if (ww > 0 && wh > 0) p = {p.x * static_cast<float>(ow) / ww, p.y * static_cast<float>(oh) / wh};
     const Rect box = Letterbox();
     return {(p.x - box.x) * size_.x / box.w, (p.y - box.y) * size_.y / box.h};
@@ -218,8 +219,8 @@ Vec2 Canvas::WindowToCanvas(Vec2 p) const {
 Rect Canvas::CanvasToWindow(const Rect& r) const {
     if (!window_) return r;
     int ww = 0, wh = 0, ow = 0, oh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    Sdl().GetWindowSize(window_, &ww, &wh);
+    Sdl().GetRendererOutputSize(renderer_, &ow, &oh);
     const Rect box = Letterbox();
     const float sx = box.w / size_.x, sy = box.h / size_.y;
     const float px = ow > 0 ? static_cast<float>(ww) / ow : 1, py = oh > 0 ? static_cast<float>(wh) / oh : 1;

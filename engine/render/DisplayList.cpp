@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/render/SdlLibrary.h"
+
 namespace engine::render {
 
 namespace {
@@ -86,7 +88,7 @@ void DisplayList::Add(Command c) {
     c.exact = true;
     if (c.texture) {
         int tw = 0, th = 0;
-        SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+        Sdl().QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
         const int sw = Empty(c.source) ? tw : c.source.w, sh = Empty(c.source) ? th : c.source.h;
         c.exact =
             !turned && c.flip == SDL_FLIP_NONE && sw == static_cast<int>(t.w) && sh == static_cast<int>(t.h);

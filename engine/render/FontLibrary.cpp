@@ -1,13 +1,13 @@
 #include "engine/render/FontLibrary.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 
 #include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
+#include "engine/render/SdlLibrary.h"
 #include "engine/render/SdlSubsystems.h"
 #include "engine/render/SystemFonts.h"
+#include "engine/render/TtfLibrary.h"
 #include "engine/resources/Resources.h"
 
 namespace engine::render {
@@ -26,9 +26,10 @@ FontLibrary::FontLibrary(Face face) : face_(std::move(face)) {}
 
 FontLibrary::~FontLibrary() {
     JoinAhead();
-    if (TTF_WasInit() == 0) return;
-    for (auto& face : faces_) TTF_CloseFont(face.font);
-    for (auto* font : ahead_) TTF_CloseFont(font);
+    if (faces_.empty() && ahead_.empty()) return;  // SDL_ttf may never have been opened
+    if (Ttf().WasInit() == 0) return;
+    for (auto& face : faces_) Ttf().CloseFont(face.font);
+    for (auto* font : ahead_) Ttf().CloseFont(font);
 }
 
 void FontLibrary::OpenFacesAhead() {
@@ -42,7 +43,7 @@ void FontLibrary::OpenFacesAhead() {
             // Shaping once makes the shaper read the face's layout tables and plan its shaping,
             // work the first frame's texts would otherwise wait for; the plans do not depend on size.
             int w = 0, h = 0;
-            TTF_SizeUTF8(font, kWarmUpText, &w, &h);
+            Ttf().SizeUTF8(font, kWarmUpText, &w, &h);
             ahead_.push_back(font);
         }
     });
@@ -53,12 +54,12 @@ void FontLibrary::JoinAhead() {
 }
 
 TTF_Font* FontLibrary::OpenAtSize(int pixelSize, std::string& error) const {
-    TTF_Font* font = TTF_OpenFontIndex(face_.file.c_str(), pixelSize, face_.faceIndex);
+    TTF_Font* font = Ttf().OpenFontIndex(face_.file.c_str(), pixelSize, face_.faceIndex);
     if (!font) {
-        error = TTF_GetError();
+        error = Sdl().GetError();
         return nullptr;
     }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    Ttf().SetFontHinting(font, TTF_HINTING_LIGHT);
     return font;
 }
 
@@ -101,7 +102,13 @@ std::optional<FontLibrary::Face> FontLibrary::Find(const std::filesystem::path& 
         engine::Log::Info("fonts: {} (named in {}) is not installed; asking fontconfig", face->file.string(),
                           configFile.string());
     }
-    auto face = SystemFonts::ForLanguage("zh-tw", fontDirs);
+    std::string reason;
+    auto face = SystemFonts::ForLanguage("zh-tw", reason, fontDirs);
+    if (!face && !reason.empty()) {
+        error = "no font to draw text with: " + configFile.string() +
+                " names none that is installed, and fontconfig cannot be asked (" + reason + ")";
+        return std::nullopt;
+    }
     if (!face) {
         error =
             "no installed font covers Traditional Chinese: install fonts-noto-cjk, or name a font file in " +
@@ -125,13 +132,13 @@ TTF_Font* FontLibrary::Font(int pixelSize) {
         // Set the least recently used face to the new size.
         auto& face = *std::min_element(faces_.begin(), faces_.end(),
                                        [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
-        if (TTF_SetFontSize(face.font, pixelSize) == 0) {
+        if (Ttf().SetFontSize(face.font, pixelSize) == 0) {
             face.size = pixelSize;
             face.lastUse = ++uses_;
             return face.font;
         }
         engine::Log::Error("fonts: cannot set {} face {} to {} px: {}", face_.file.string(), face_.faceIndex,
-                           pixelSize, TTF_GetError());
+                           pixelSize, Sdl().GetError());
         return nullptr;
     }
     JoinAhead();
@@ -140,9 +147,9 @@ TTF_Font* FontLibrary::Font(int pixelSize) {
     if (!ahead_.empty()) {
         font = ahead_.back();
         ahead_.pop_back();
-        if (pixelSize != kAheadSize && TTF_SetFontSize(font, pixelSize) != 0) {
-            error = TTF_GetError();
-            TTF_CloseFont(font);
+        if (pixelSize != kAheadSize && Ttf().SetFontSize(font, pixelSize) != 0) {
+            error = Sdl().GetError();
+            Ttf().CloseFont(font);
             font = nullptr;
         }
     } else if (SdlSubsystems::EnsureText(error)) {
@@ -161,7 +168,7 @@ float FontLibrary::Width(std::string_view text, int pixelSize) {
     TTF_Font* font = Font(pixelSize);
     if (!font || text.empty()) return 0;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
+    if (Ttf().SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
     return static_cast<float>(w);
 }
 
@@ -170,7 +177,7 @@ float FontLibrary::LineHeight(int pixelSize) {
     if (auto it = lineSkips_.find(pixelSize); it != lineSkips_.end()) return static_cast<float>(it->second);
     TTF_Font* font = Font(pixelSize);
     if (!font) return static_cast<float>(pixelSize);
-    return static_cast<float>(lineSkips_[pixelSize] = TTF_FontLineSkip(font));
+    return static_cast<float>(lineSkips_[pixelSize] = Ttf().FontLineSkip(font));
 }
 
 }  // namespace engine::render

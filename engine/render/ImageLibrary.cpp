@@ -1,12 +1,11 @@
 #include "engine/render/ImageLibrary.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/render/ImageCodecs.h"
+#include "engine/render/SdlLibrary.h"
 #include "engine/resources/Resources.h"
 
 namespace engine::render {
@@ -32,7 +31,7 @@ bool FullyOpaque(SDL_Surface* surface) {
 }  // namespace
 
 bool ImageLibrary::IsOpaque(SDL_Texture* texture) {
-    return texture && SDL_GetTextureUserData(texture) == &opaqueTag;
+    return texture && Sdl().GetTextureUserData(texture) == &opaqueTag;
 }
 
 ImageLibrary::ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot,
@@ -47,7 +46,7 @@ ImageLibrary::~ImageLibrary() {
 
 void ImageLibrary::Clear() {
     for (auto& [key, cached] : textures_)
-        if (cached.texture) SDL_DestroyTexture(cached.texture);
+        if (cached.texture) Sdl().DestroyTexture(cached.texture);
     textures_.clear();
     bytes_ = 0;
     ++drops_;
@@ -84,7 +83,7 @@ SDL_Texture* ImageLibrary::Texture(const std::string& name, int width, int heigh
         key = std::make_tuple(name, 0, 0);
     }
     int w = 0, h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    Sdl().QueryTexture(texture, nullptr, nullptr, &w, &h);
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     textures_[key] = {texture, ++uses_, bytes};
     bytes_ += bytes;
@@ -112,9 +111,9 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
             if (cache_) surface = cache_->Find(*bytes, width, height);
             const ImageCodecs* img = surface ? nullptr : ImageCodecs::Open(error);
             if (img)
-                if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
+                if (SDL_RWops* rw = Sdl().RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
                     surface = img->LoadSizedSVG_RW(rw, width, height);
-                    SDL_RWclose(rw);
+                    Sdl().RWclose(rw);
                     if (cache_) cache_->Store(*bytes, width, height, surface);
                 }
         }
@@ -126,19 +125,19 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
         return nullptr;
     }
     if (!surface) {
-        engine::Log::Error("image '{}': cannot be read: {}", name, error.empty() ? SDL_GetError() : error);
+        engine::Log::Error("image '{}': cannot be read: {}", name, error.empty() ? Sdl().GetError() : error);
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Texture* texture = Sdl().CreateTextureFromSurface(renderer_, surface);
     const bool opaque = texture && FullyOpaque(surface);
-    SDL_FreeSurface(surface);
+    Sdl().FreeSurface(surface);
     if (!texture) {
-        engine::Log::Error("image '{}': {}", name, SDL_GetError());
+        engine::Log::Error("image '{}': {}", name, Sdl().GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    if (opaque) SDL_SetTextureUserData(texture, &opaqueTag);
+    Sdl().SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    Sdl().SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    if (opaque) Sdl().SetTextureUserData(texture, &opaqueTag);
     return texture;
 }
 
@@ -174,7 +173,7 @@ void ImageLibrary::Evict() {
     bool dropped = false;
     for (const auto& [use, it] : byUse) {
         if (textures_.size() <= kMaxTextures && bytes_ <= kMaxBytes) break;
-        SDL_DestroyTexture(it->second.texture);
+        Sdl().DestroyTexture(it->second.texture);
         bytes_ -= it->second.bytes;
         textures_.erase(it);
         dropped = true;

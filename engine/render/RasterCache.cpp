@@ -1,6 +1,5 @@
 #include "engine/render/RasterCache.h"
 
-#include <SDL.h>
 #include <fmt/format.h>
 #include <unistd.h>
 #include <zstd.h>
@@ -10,6 +9,7 @@
 #include <fstream>
 
 #include "engine/log/Log.h"
+#include "engine/render/SdlLibrary.h"
 #include "engine/resources/Resources.h"
 
 namespace engine::render {
@@ -92,17 +92,17 @@ SDL_Surface* RasterCache::Find(std::string_view svg, int width, int height) {
     if (ZSTD_getFrameContentSize(frame, frameSize) != size) return problem("holds a picture of another size");
     // The rows are unpacked straight into memory the surface then owns: SDL would first clear
     // pixels the unpacking overwrites anyway (a few megabytes on the first frame).
-    void* pixels = SDL_malloc(size);
+    void* pixels = Sdl().malloc(size);
     if (!pixels) return nullptr;
     const size_t got = ZSTD_decompress(pixels, size, frame, frameSize);
     if (ZSTD_isError(got) || got != size) {
-        SDL_free(pixels);
+        Sdl().free(pixels);
         return problem(ZSTD_isError(got) ? ZSTD_getErrorName(got) : "truncated");
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32,
-                                                              static_cast<int>(rowBytes), header.format);
+    SDL_Surface* surface = Sdl().CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32,
+                                                                static_cast<int>(rowBytes), header.format);
     if (!surface) {
-        SDL_free(pixels);
+        Sdl().free(pixels);
         return nullptr;
     }
     surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);  // SDL_FreeSurface frees the pixels with SDL_free

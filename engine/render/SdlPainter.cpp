@@ -1,10 +1,10 @@
 #include "engine/render/SdlPainter.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/render/SdlLibrary.h"
+#include "engine/render/TtfLibrary.h"
 
 namespace engine::render {
 
@@ -25,17 +25,17 @@ Uint8 Byte(float v) {
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontLibrary& fonts, ImageLibrary& images)
     : renderer_(renderer), fonts_(fonts), images_(images) {
     // A 1×1 white texture turns filled rectangles into texture copies, which rotate.
-    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
-        SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
-        white_ = SDL_CreateTextureFromSurface(renderer_, s);
-        SDL_FreeSurface(s);
-        if (white_) SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    if (SDL_Surface* s = Sdl().CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        Sdl().FillRect(s, nullptr, 0xFFFFFFFFu);
+        white_ = Sdl().CreateTextureFromSurface(renderer_, s);
+        Sdl().FreeSurface(s);
+        if (white_) Sdl().SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
     }
 }
 
 SdlPainter::~SdlPainter() {
-    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
-    if (white_) SDL_DestroyTexture(white_);
+    for (auto& [key, t] : texts_) Sdl().DestroyTexture(t.texture);
+    if (white_) Sdl().DestroyTexture(white_);
 }
 
 void SdlPainter::BeginFrame() {
@@ -49,10 +49,10 @@ void SdlPainter::BeginFrame() {
 size_t SdlPainter::EndFrame(SDL_Color background, bool full) {
     // The target's size: a GPU renderer answers the window's as its output size.
     int w = 0, h = 0;
-    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
-        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    if (SDL_Texture* target = Sdl().GetRenderTarget(renderer_))
+        Sdl().QueryTexture(target, nullptr, nullptr, &w, &h);
     else
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        Sdl().GetRendererOutputSize(renderer_, &w, &h);
     const SDL_Rect canvas{0, 0, w, h};
     if (images_.drops() != imageDrops_) texturesDropped_ = true, imageDrops_ = images_.drops();
     const bool sameBackground = background.r == previousBackground_.r &&
@@ -68,7 +68,7 @@ size_t SdlPainter::EndFrame(SDL_Color background, bool full) {
         Replay(area, background);
         pixels += static_cast<size_t>(area.w) * static_cast<size_t>(area.h);
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    Sdl().RenderSetClipRect(renderer_, nullptr);
     previous_.swap(frame_);
     previousBackground_ = background;
     texturesDropped_ = false;
@@ -79,30 +79,30 @@ void SdlPainter::Replay(const SDL_Rect& area, SDL_Color background) {
     const auto& commands = frame_.commands();
     // Whatever lies under an opaque command that covers the area cannot show.
     const int first = frame_.CoveringCommand(area);
-    SDL_RenderSetClipRect(renderer_, &area);
+    Sdl().RenderSetClipRect(renderer_, &area);
     if (first < 0) {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
-        SDL_RenderFillRect(renderer_, &area);
+        Sdl().SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        Sdl().SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
+        Sdl().RenderFillRect(renderer_, &area);
     }
     for (size_t i = static_cast<size_t>(std::max(first, 0)); i < commands.size(); ++i) {
         const auto& c = commands[i];
         // (An empty clip would mean "no clip" to SDL: such commands are skipped.)
         SDL_Rect clip = area;
-        if (!SDL_HasIntersection(&c.bounds, &area)) continue;
-        if (c.clipped && !SDL_IntersectRect(&c.clip, &area, &clip)) continue;
-        SDL_RenderSetClipRect(renderer_, &clip);
+        if (!Sdl().HasIntersection(&c.bounds, &area)) continue;
+        if (c.clipped && !Sdl().IntersectRect(&c.clip, &area, &clip)) continue;
+        Sdl().RenderSetClipRect(renderer_, &clip);
         if (!c.texture) {
-            SDL_SetRenderDrawBlendMode(renderer_, c.blend);
-            SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
-            SDL_RenderFillRectF(renderer_, &c.target);
+            Sdl().SetRenderDrawBlendMode(renderer_, c.blend);
+            Sdl().SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+            Sdl().RenderFillRectF(renderer_, &c.target);
             continue;
         }
-        SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
-        SDL_SetTextureAlphaMod(c.texture, c.color.a);
-        SDL_SetTextureBlendMode(c.texture, c.blend);
-        SDL_RenderCopyExF(renderer_, c.texture, c.source.w > 0 ? &c.source : nullptr, &c.target, c.degrees,
-                          nullptr, static_cast<SDL_RendererFlip>(c.flip));
+        Sdl().SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+        Sdl().SetTextureAlphaMod(c.texture, c.color.a);
+        Sdl().SetTextureBlendMode(c.texture, c.blend);
+        Sdl().RenderCopyExF(renderer_, c.texture, c.source.w > 0 ? &c.source : nullptr, &c.target, c.degrees,
+                            nullptr, static_cast<SDL_RendererFlip>(c.flip));
     }
 }
 
@@ -121,7 +121,7 @@ void SdlPainter::Record(DisplayList::Command command) {
 void SdlPainter::DropStaleTexts() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frameNumber_ - it->second.lastFrame > kStaleFrames || texts_.size() > kMaxTexts * 2) {
-            SDL_DestroyTexture(it->second.texture);
+            Sdl().DestroyTexture(it->second.texture);
             it = texts_.erase(it);
             texturesDropped_ = true;
         } else {
@@ -189,7 +189,7 @@ void SdlPainter::DrawImage(const std::string& name, const Transform2D& world, co
     SDL_Texture* texture = images_.Texture(name, rasterW, rasterH);
     if (!texture) return;
     int tw = 0, th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    Sdl().QueryTexture(texture, nullptr, nullptr, &tw, &th);
 
     // Map the displayed part back to the texture: undo the flips, then the turns.
     float u0 = options.source.x, v0 = options.source.y, u1 = u0 + options.source.w,
@@ -217,14 +217,14 @@ const SdlPainter::TextTexture* SdlPainter::Text(const std::string& text, int pix
     }
     TTF_Font* font = fonts_.Font(pixelSize);
     if (!font) return nullptr;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = Ttf().RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) return nullptr;
     TextTexture t;
-    t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    t.texture = Sdl().CreateTextureFromSurface(renderer_, surface);
     t.width = surface->w;
     t.height = surface->h;
     t.lastFrame = frameNumber_;
-    SDL_FreeSurface(surface);
+    Sdl().FreeSurface(surface);
     if (!t.texture) return nullptr;
     ++textsRasterised_;
     return &texts_.emplace(key_, t).first->second;

@@ -1,13 +1,17 @@
 #include "engine/render/SdlSubsystems.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include "engine/render/SdlLibrary.h"
+#include "engine/render/TtfLibrary.h"
 
 namespace engine::render {
 
 bool SdlSubsystems::EnsureText(std::string& error) {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-        error = std::string("SDL_ttf: ") + TTF_GetError();
+    // SDL_ttf reports its errors through SDL's, so both are wanted.
+    const SdlLibrary* sdl = SdlLibrary::Open(error);
+    const TtfLibrary* ttf = sdl ? TtfLibrary::Open(error) : nullptr;
+    if (!ttf) return false;
+    if (ttf->WasInit() == 0 && ttf->Init() != 0) {
+        error = std::string("SDL_ttf: ") + sdl->GetError();
         return false;
     }
     return true;

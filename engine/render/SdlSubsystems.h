@@ -9,7 +9,7 @@ namespace engine::render {
 // work without a display.
 class SdlSubsystems {
 public:
-    // SDL_ttf. False with `error` set when unavailable.
+    // SDL_ttf (and SDL2, which reports its errors). False with `error` set when unavailable.
     static bool EnsureText(std::string& error);
 };
 

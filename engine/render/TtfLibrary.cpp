@@ -1,0 +1,36 @@
+#include "engine/render/TtfLibrary.h"
+
+#include <cstdlib>
+
+#include "engine/log/Log.h"
+#include "engine/runtime/LoadedLibrary.h"
+
+namespace engine::render {
+
+namespace {
+std::string OpenLibrary(TtfLibrary& ttf) {
+    LoadedLibrary library("libSDL2_ttf-2.0.so.0");
+#define TAMARIND_TTF_BIND(name) library.Bind("TTF_" #name, ttf.name);
+    TAMARIND_TTF_FUNCTIONS(TAMARIND_TTF_BIND)
+#undef TAMARIND_TTF_BIND
+    return library.error();
+}
+
+const TtfLibrary& OpenedOrStop() {
+    std::string error;
+    if (const TtfLibrary* ttf = TtfLibrary::Open(error)) return *ttf;
+    engine::Log::Error("SDL_ttf used where it could not be opened: {}", error);
+    std::abort();
+}
+}  // namespace
+
+const TtfLibrary* TtfLibrary::Open(std::string& error) {
+    return OpenLibraryOnce(&OpenLibrary, error);
+}
+
+const TtfLibrary& Ttf() {
+    static const TtfLibrary& ttf = OpenedOrStop();
+    return ttf;
+}
+
+}  // namespace engine::render

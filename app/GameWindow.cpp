@@ -73,16 +73,16 @@ void GameWindow::OpenLibrariesAhead() {
 
 std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
                                              const std::filesystem::path& rasterCache, std::string& error) {
-    if (!engine::render::SdlLibrary::Open(error)) {
-        error = "cannot open a window: " + error;
-        return nullptr;
-    }
     // The font's faces open on a worker while SDL starts its video (the display connection and
     // its input method take longest).
     auto assets = engine::render::Canvas::DefaultAssets();
     assets.rasterCache = rasterCache;
     auto fonts = std::make_unique<engine::render::FontLibrary>(assets.font);
     fonts->OpenFacesAhead();
+    if (!engine::render::SdlLibrary::Open(error)) {  // waits for OpenLibrariesAhead's worker
+        error = "cannot open a window: " + error;
+        return nullptr;
+    }
     if (Sdl().InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + Sdl().GetError() + kHeadlessHint;
         return nullptr;

@@ -4,7 +4,6 @@
 
 #include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
-#include "engine/render/SdlLibrary.h"
 #include "engine/render/SdlSubsystems.h"
 #include "engine/render/SystemFonts.h"
 #include "engine/render/TtfLibrary.h"
@@ -33,10 +32,11 @@ FontLibrary::~FontLibrary() {
 }
 
 void FontLibrary::OpenFacesAhead() {
-    std::string error;
-    if (aheadWorker_.joinable() || !faces_.empty() || face_.file.empty() || !SdlSubsystems::EnsureText(error))
-        return;  // a failure to start the font library is reported by the first Font()
+    if (aheadWorker_.joinable() || !faces_.empty() || face_.file.empty()) return;
+    // The worker also waits for SDL_ttf when it is still being opened; a failure to open it is
+    // reported by the first Font().
     aheadWorker_ = std::thread([this] {
+        if (!SdlSubsystems::EnsureText(aheadError_)) return;
         while (ahead_.size() < kOpenFaces) {
             TTF_Font* font = OpenAtSize(kAheadSize, aheadError_);
             if (!font) break;
@@ -56,7 +56,7 @@ void FontLibrary::JoinAhead() {
 TTF_Font* FontLibrary::OpenAtSize(int pixelSize, std::string& error) const {
     TTF_Font* font = Ttf().OpenFontIndex(face_.file.c_str(), pixelSize, face_.faceIndex);
     if (!font) {
-        error = Sdl().GetError();
+        error = Ttf().GetError();
         return nullptr;
     }
     Ttf().SetFontHinting(font, TTF_HINTING_LIGHT);
@@ -138,7 +138,7 @@ TTF_Font* FontLibrary::Font(int pixelSize) {
             return face.font;
         }
         engine::Log::Error("fonts: cannot set {} face {} to {} px: {}", face_.file.string(), face_.faceIndex,
-                           pixelSize, Sdl().GetError());
+                           pixelSize, Ttf().GetError());
         return nullptr;
     }
     JoinAhead();
@@ -148,7 +148,7 @@ TTF_Font* FontLibrary::Font(int pixelSize) {
         font = ahead_.back();
         ahead_.pop_back();
         if (pixelSize != kAheadSize && Ttf().SetFontSize(font, pixelSize) != 0) {
-            error = Sdl().GetError();
+            error = Ttf().GetError();
             Ttf().CloseFont(font);
             font = nullptr;
         }

@@ -6,12 +6,11 @@
 namespace engine::render {
 
 bool SdlSubsystems::EnsureText(std::string& error) {
-    // SDL_ttf reports its errors through SDL's, so both are wanted.
-    const SdlLibrary* sdl = SdlLibrary::Open(error);
-    const TtfLibrary* ttf = sdl ? TtfLibrary::Open(error) : nullptr;
+    // Text is drawn through SDL's renderer, so both are wanted.
+    const TtfLibrary* ttf = SdlLibrary::Open(error) ? TtfLibrary::Open(error) : nullptr;
     if (!ttf) return false;
-    if (ttf->WasInit() == 0 && ttf->Init() != 0) {
-        error = std::string("SDL_ttf: ") + sdl->GetError();
+    if (ttf->WasInit() == 0 && ttf->Init() != 0) {  // only after someone's TTF_Quit
+        error = std::string("SDL_ttf: ") + ttf->GetError();
         return false;
     }
     return true;

@@ -13,7 +13,11 @@ std::string OpenLibrary(TtfLibrary& ttf) {
 #define TAMARIND_TTF_BIND(name) library.Bind("TTF_" #name, ttf.name);
     TAMARIND_TTF_FUNCTIONS(TAMARIND_TTF_BIND)
 #undef TAMARIND_TTF_BIND
-    return library.error();
+    library.Bind("SDL_GetError", ttf.GetError);  // from SDL2, which SDL_ttf links
+    if (!library.error().empty()) return library.error();
+    // Initialised here, once: threads that open faces ahead may come first.
+    if (ttf.Init() != 0) return std::string("SDL_ttf: ") + ttf.GetError();
+    return {};
 }
 
 const TtfLibrary& OpenedOrStop() {

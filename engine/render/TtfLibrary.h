@@ -13,9 +13,9 @@ namespace engine::render {
     X(SetFontSize) X(SizeUTF8) X(FontLineSkip) X(RenderUTF8_Blended)
 // clang-format on
 
-// SDL2_ttf's functions (and FreeType and HarfBuzz under it), opened the first
-// time a font face is opened or text measured. Its errors are SDL's
-// (Sdl().GetError()). Once opened the library stays loaded until the process ends.
+// SDL2_ttf's functions (and FreeType and HarfBuzz under it), opened and
+// initialised the first time a font face is opened or text measured (on any
+// thread). Once opened the library stays loaded until the process ends.
 struct TtfLibrary {
     // The functions, or nullptr with `error` naming the library and the loader's
     // reason when it or one of its functions is missing.
@@ -24,6 +24,7 @@ struct TtfLibrary {
 #define TAMARIND_TTF_FIELD(name) decltype(&::TTF_##name) name;
     TAMARIND_TTF_FUNCTIONS(TAMARIND_TTF_FIELD)
 #undef TAMARIND_TTF_FIELD
+    decltype(&::SDL_GetError) GetError;  // SDL_ttf reports its errors through SDL's
 };
 
 // The functions, for code that holds a font or follows a successful

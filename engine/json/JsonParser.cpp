@@ -265,6 +265,19 @@ NodePtr ParseOwned(std::string text, ParseError* error, const ParseLimits& limit
 
 namespace engine::json {
 
+bool Check(std::string_view text, ParseError* error, const ParseLimits& limits) {
+    ParseError local;
+    ParseError& err = error ? *error : local;
+    size_t offset = 0;
+    if (Refused(text, limits, offset, err)) return false;
+    std::string padded;
+    padded.reserve(text.size() + kParsePadding);
+    padded.append(text).append(kParsePadding, '\0');
+    if (ScanJson(std::string_view(padded.data(), text.size()), limits.maxDepth)) return true;
+    // Refused by the scan, or left to the parser: it decides, and places the fault.
+    return Parse(text, &err, limits) != nullptr;
+}
+
 NodePtr ParseDeferred(std::string text, std::string_view label, ParseError* error,
                       const ParseLimits& limits) {
     if (text.size() < limits.deferFrom) return ParseOwned(std::move(text), error, limits);

@@ -39,6 +39,10 @@ inline constexpr size_t kParsePadding = 16;
 // carries no position (line and column 0: the parse has changed the text); Parse a copy for one.
 NodePtr ParseOwned(std::string text, ParseError* error = nullptr, const ParseLimits& limits = {});
 
+// Whether Parse takes the text, found without building its tree where the grammar scan can tell
+// (a download checked before it is stored); on a refusal `error` is what Parse's would be.
+bool Check(std::string_view text, ParseError* error = nullptr, const ParseLimits& limits = {});
+
 // ParseOwned for a dataset of megabytes read at start-up: a top-level array of limits.deferFrom
 // bytes or more is checked whole here (what Parse refuses is refused here too), but each of its
 // elements is built the first time it is used (see DeferredElements); `label` names the text in

@@ -80,8 +80,9 @@ TEST(JsonDeferredParse, ElementsComeOutAsTheWholeParse) {
     }
 }
 
-// Every file of the conformance suite: the same verdict as the whole parse, and the same tree. A
-// text the scan passes must also be one the parser takes (the scan may only be the stricter).
+// Every file of the conformance suite: the same verdict as the whole parse, and the same tree; the
+// same verdict and error from Check. A text the scan passes must also be one the parser takes (the
+// scan may only be the stricter).
 TEST(JsonDeferredParse, ConformanceSuiteGetsTheWholeParsesVerdict) {
     if (!fs::is_directory(ConformanceSuiteDir()))
         GTEST_SKIP() << "no conformance suite at " << ConformanceSuiteDir();
@@ -92,6 +93,10 @@ TEST(JsonDeferredParse, ConformanceSuiteGetsTheWholeParsesVerdict) {
         const NodePtr whole = Whole(*text);
         const NodePtr deferred = Deferred(*text);
         ASSERT_EQ(bool(deferred), bool(whole)) << name;
+        ParseError wholeError, checkError;
+        Whole(*text, &wholeError);
+        EXPECT_EQ(engine::json::Check(*text, &checkError), bool(whole)) << name;
+        EXPECT_EQ(checkError.ToString(), wholeError.ToString()) << name;
         if (whole) {
             EXPECT_EQ(deferred->ToString(), whole->ToString()) << name;
         }

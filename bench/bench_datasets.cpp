@@ -225,9 +225,10 @@ void BM_SyntheticDeferred(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-    std::string padded = copy();
+    // Counted from the read copy on: the text is held until the last record is built.
     heapBytes = 0;
     countHeap = true;
+    std::string padded = copy();
     {
         Tamarind::Data::IncidentCollection collection(
             engine::json::ParseDeferred(std::move(padded), "bench"));

@@ -280,7 +280,9 @@ bool Check(std::string_view text, ParseError* error, const ParseLimits& limits) 
 
 NodePtr ParseDeferred(std::string text, std::string_view label, ParseError* error,
                       const ParseLimits& limits) {
-    if (text.size() < limits.deferFrom) return ParseOwned(std::move(text), error, limits);
+    // A deferred element keeps where its text lies in 32 bits.
+    if (text.size() < limits.deferFrom || text.size() > UINT32_MAX)
+        return ParseOwned(std::move(text), error, limits);
     ParseError local;
     ParseError& err = error ? *error : local;
     size_t offset = 0;

@@ -261,10 +261,6 @@ NodePtr ParseOwned(std::string text, ParseError* error, const ParseLimits& limit
     return nullptr;
 }
 
-}  // namespace engine::json
-
-namespace engine::json {
-
 bool Check(std::string_view text, ParseError* error, const ParseLimits& limits) {
     ParseError local;
     ParseError& err = error ? *error : local;

@@ -210,8 +210,11 @@ const JsonNode* JsonNode::FindMember(std::string_view name) const {
 }
 
 const JsonNode* JsonNode::FindMember(std::string_view name, MemberHint& hint) const {
-    if (kind() != Kind::Object) return nullptr;
-    Ready();
+    // The day's reads come here: a built object passes on one test.
+    if ((tag_ & (kKindBits | kDeferredBit)) != static_cast<uintptr_t>(Kind::Object)) {
+        if (kind() != Kind::Object) return nullptr;
+        BuildDeferred();
+    }
     // A name other than "" is held by one member at most (Set replaces), so
     // the member at the noted position that has the name is the one.
     if (hint.object == this && hint.position < members_.size && !name.empty() &&
@@ -224,8 +227,11 @@ const JsonNode* JsonNode::FindMember(std::string_view name, MemberHint& hint) co
 }
 
 const JsonNode* JsonNode::FindChild(long long index) const {
-    if (kind() != Kind::Object && kind() != Kind::Array) return nullptr;
-    Ready();
+    static_assert(static_cast<int>(Kind::Object) == 0 && static_cast<int>(Kind::Array) == 1);
+    if ((tag_ & (kKindBits | kDeferredBit)) > static_cast<uintptr_t>(Kind::Array)) {
+        if (kind() != Kind::Object && kind() != Kind::Array) return nullptr;
+        BuildDeferred();
+    }
     if (index < 0 || static_cast<unsigned long long>(index) >= members_.size) return nullptr;
     return members_.data[index].node;
 }

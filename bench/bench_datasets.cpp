@@ -188,6 +188,61 @@ void BM_SyntheticParse(benchmark::State& state) {
 }
 BENCHMARK(BM_SyntheticParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A cached dataset as the start reads it: checked whole, its records built when first used. The
+// check and the collection (0), then the first touch of every record (1); the heap held at the
+// menu (the text and the unbuilt records) and once every record is built, in multiples of the text.
+void BM_SyntheticDeferred(benchmark::State& state) {
+    const auto& text = Synthetic();
+    const bool touch = state.range(0) == 1;
+    auto copy = [&] {
+        std::string padded;
+        padded.reserve(text.size() + engine::json::kParsePadding);
+        padded.append(text);
+        return padded;
+    };
+    auto touchAll = [](const Tamarind::Data::IncidentCollection& incidents) {
+        size_t members = 0;
+        for (const auto& incident : incidents.collection) members += incident.jsonNode->Count();
+        return members;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string padded = copy();
+        std::unique_ptr<Tamarind::Data::IncidentCollection> collection;
+        if (touch) {
+            collection = std::make_unique<Tamarind::Data::IncidentCollection>(
+                engine::json::ParseDeferred(std::move(padded), "bench"));
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(touchAll(*collection));
+        } else {
+            state.ResumeTiming();
+            collection = std::make_unique<Tamarind::Data::IncidentCollection>(
+                engine::json::ParseDeferred(std::move(padded), "bench"));
+            benchmark::DoNotOptimize(collection->collection.size());
+        }
+        state.PauseTiming();
+        collection.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    // Counted from the read copy on: the text is held until the last record is built.
+    heapBytes = 0;
+    countHeap = true;
+    std::string padded = copy();
+    {
+        Tamarind::Data::IncidentCollection collection(
+            engine::json::ParseDeferred(std::move(padded), "bench"));
+        state.counters["menu_heap_per_text"] =
+            static_cast<double>(heapBytes) / static_cast<double>(text.size());
+        benchmark::DoNotOptimize(touchAll(collection));
+        state.counters["built_heap_per_text"] =
+            static_cast<double>(heapBytes) / static_cast<double>(text.size());
+    }
+    countHeap = false;
+    state.SetLabel(touch ? "first touch of every record" : "check and collection");
+}
+BENCHMARK(BM_SyntheticDeferred)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The baseline: RapidJSON's SAX reader, default flags, a handler that keeps nothing.
 void BM_SyntheticRapidJsonSaxNullHandler(benchmark::State& state) {
     const auto& text = Synthetic();

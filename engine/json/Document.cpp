@@ -45,10 +45,10 @@ struct Document::Adopted {
     std::unordered_map<Document*, std::pair<std::shared_ptr<Document>, size_t>> counts;
 };
 
-// The node keeps its kind in the low bits of the document's address.
-static_assert(alignof(Document) >= 8);
-
-Document::Document() = default;
+Document::Document() {
+    // The node keeps its kind and flags in the low bits of the document's address.
+    static_assert(alignof(Document) > JsonNode::kTagBits);
+}
 
 Document::~Document() {
     if (hasSolo_) std::launder(reinterpret_cast<JsonNode*>(solo_))->~JsonNode();
@@ -83,6 +83,19 @@ const std::string* Document::Intern(std::string_view name) {
     }
     recent = {stored, head, name.size()};
     return stored;
+}
+
+void Document::Defer(std::unique_ptr<DeferredElements> deferred) {
+    deferred_ = std::move(deferred);
+}
+
+void Document::BuildDeferred(JsonNode* node) {
+    if (deferred_) {
+        deferred_->Build(*this, node);
+        return;
+    }
+    node->tag_ &= ~JsonNode::kDeferredBit;
+    node->members_ = {nullptr, 0, 0, nullptr, nullptr};
 }
 
 void Document::Adopt(Document* other) {

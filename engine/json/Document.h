@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/json/DeferredElements.h"
 #include "engine/json/JsonNode.h"
 
 namespace engine::json {
@@ -16,8 +17,9 @@ namespace engine::json {
 // The storage of one JSON document: its nodes, member arrays and member
 // names in arenas freed all at once, and counted references to the other
 // documents whose nodes were set into it. Pointers to its nodes share
-// ownership of the document (see JsonNode).
-class Document : public std::enable_shared_from_this<Document> {
+// ownership of the document (see JsonNode). A deferred parse's document also
+// holds the text its unbuilt elements are built from (DeferredElements).
+class alignas(16) Document : public std::enable_shared_from_this<Document> {
 public:
     Document();
     ~Document();
@@ -52,6 +54,12 @@ public:
     // this document refers to and nothing else holds: a change to it is seen
     // nowhere else.
     bool HoldsAlone(const JsonNode* node) const;
+
+    // The text behind this document's unbuilt elements (nullptr: none).
+    void Defer(std::unique_ptr<DeferredElements> deferred);
+    const DeferredElements* Deferred() const { return deferred_.get(); }
+    // Builds one of its unbuilt elements.
+    void BuildDeferred(JsonNode* node);
 
 private:
     struct Arena {
@@ -95,6 +103,7 @@ private:
 
     std::unique_ptr<Arena> arena_;
     std::unique_ptr<Adopted> adopted_;
+    std::unique_ptr<DeferredElements> deferred_;
     bool hasSolo_ = false;
     alignas(JsonNode) unsigned char solo_[sizeof(JsonNode)];
 };

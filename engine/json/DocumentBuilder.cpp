@@ -10,6 +10,9 @@ const std::string kNoName;
 
 DocumentBuilder::DocumentBuilder() : doc_(std::make_shared<Document>()) {}
 
+DocumentBuilder::DocumentBuilder(std::shared_ptr<Document> doc, JsonNode* root)
+    : doc_(std::move(doc)), target_(root) {}
+
 void DocumentBuilder::Attach(JsonNode* node) {
     if (stack_.empty()) {
         root_ = node;
@@ -39,7 +42,13 @@ void DocumentBuilder::Key(std::string_view name) {
 }
 
 void DocumentBuilder::Open(JsonNode::Kind kind) {
-    JsonNode* node = doc_->NewNode(kind);
+    JsonNode* node = nullptr;
+    if (target_ && !root_ && stack_.empty()) {
+        node = target_;
+        node->SetKind(kind);
+    } else {
+        node = doc_->NewNode(kind);
+    }
     Attach(node);
     stack_.push_back({node, scratch_.size()});
 }

@@ -16,7 +16,11 @@ namespace engine::json {
 // last value.
 class DocumentBuilder {
 public:
+    // Builds a fresh document.
     DocumentBuilder();
+    // Builds into `doc`: a container at the top fills `root` (an empty node of `doc`) when given,
+    // else every node is new.
+    explicit DocumentBuilder(std::shared_ptr<Document> doc, JsonNode* root = nullptr);
 
     void Leaf(std::string_view text);
     // The name of the next member of the open object.
@@ -40,6 +44,7 @@ private:
     std::vector<JsonNode::Member> scratch_;
     const std::string* key_ = nullptr;
     JsonNode* root_ = nullptr;
+    JsonNode* target_ = nullptr;
 };
 
 }  // namespace engine::json

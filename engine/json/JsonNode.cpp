@@ -125,10 +125,27 @@ const std::string& JsonNode::Value() const {
 }
 
 size_t JsonNode::Count() const {
-    return (kind() == Kind::Object || kind() == Kind::Array) ? members_.size : 0;
+    if (kind() != Kind::Object && kind() != Kind::Array) return 0;
+    Ready();
+    return members_.size;
+}
+
+size_t JsonNode::UnbuiltElements() const {
+    const DeferredElements* deferred = doc()->Deferred();
+    return deferred ? deferred->Unbuilt() : 0;
+}
+
+size_t JsonNode::HeldTextBytes() const {
+    const DeferredElements* deferred = doc()->Deferred();
+    return deferred ? deferred->HeldBytes() : 0;
+}
+
+void JsonNode::BuildDeferred() const {
+    doc()->BuildDeferred(const_cast<JsonNode*>(this));
 }
 
 long JsonNode::PositionOf(std::string_view name) const {
+    Ready();
     const uint32_t n = members_.size;
     if (n >= kIndexThreshold) {
         // The index is a cache of the members, built on the first look-up.
@@ -193,7 +210,11 @@ const JsonNode* JsonNode::FindMember(std::string_view name) const {
 }
 
 const JsonNode* JsonNode::FindMember(std::string_view name, MemberHint& hint) const {
-    if (kind() != Kind::Object) return nullptr;
+    // The day's reads come here: a built object passes on one test.
+    if ((tag_ & (kKindBits | kDeferredBit)) != static_cast<uintptr_t>(Kind::Object)) {
+        if (kind() != Kind::Object) return nullptr;
+        BuildDeferred();
+    }
     // A name other than "" is held by one member at most (Set replaces), so
     // the member at the noted position that has the name is the one.
     if (hint.object == this && hint.position < members_.size && !name.empty() &&
@@ -206,7 +227,11 @@ const JsonNode* JsonNode::FindMember(std::string_view name, MemberHint& hint) co
 }
 
 const JsonNode* JsonNode::FindChild(long long index) const {
-    if (kind() != Kind::Object && kind() != Kind::Array) return nullptr;
+    static_assert(static_cast<int>(Kind::Object) == 0 && static_cast<int>(Kind::Array) == 1);
+    if ((tag_ & (kKindBits | kDeferredBit)) > static_cast<uintptr_t>(Kind::Array)) {
+        if (kind() != Kind::Object && kind() != Kind::Array) return nullptr;
+        BuildDeferred();
+    }
     if (index < 0 || static_cast<unsigned long long>(index) >= members_.size) return nullptr;
     return members_.data[index].node;
 }
@@ -228,6 +253,7 @@ NodePtr JsonNode::Get(std::string_view name) {
 }
 
 NodePtr JsonNode::At(long long index) {
+    Ready();
     switch (kind()) {
         case Kind::Array:
             if (index >= 0 && static_cast<unsigned long long>(index) < members_.size)
@@ -296,7 +322,10 @@ void JsonNode::Add(NodePtr value) {
     if (!value) return;
     if (kind() == Kind::Absent) Materialize(Kind::Array);
     // An object gains an unnamed member, as the document model allows.
-    if (kind() == Kind::Array || kind() == Kind::Object) Append(&kEmpty, value.get());
+    if (kind() == Kind::Array || kind() == Kind::Object) {
+        Ready();
+        Append(&kEmpty, value.get());
+    }
 }
 
 bool JsonNode::Remove(std::string_view name) {
@@ -314,6 +343,7 @@ bool JsonNode::Remove(std::string_view name) {
 std::vector<NodePtr> JsonNode::Children() const {
     std::vector<NodePtr> out;
     if (kind() != Kind::Object && kind() != Kind::Array) return out;
+    Ready();
     out.reserve(members_.size);
     for (uint32_t i = 0; i < members_.size; ++i) out.push_back(members_.data[i].node->Share());
     return out;
@@ -322,13 +352,16 @@ std::vector<NodePtr> JsonNode::Children() const {
 std::vector<std::string> JsonNode::Keys() const {
     std::vector<std::string> out;
     if (kind() != Kind::Object) return out;
+    Ready();
     out.reserve(members_.size);
     for (uint32_t i = 0; i < members_.size; ++i) out.push_back(*members_.data[i].key);
     return out;
 }
 
 std::string JsonNode::KeyAt(size_t index) const {
-    if (kind() != Kind::Object || index >= members_.size) return {};
+    if (kind() != Kind::Object) return {};
+    Ready();
+    if (index >= members_.size) return {};
     return *members_.data[index].key;
 }
 
@@ -466,6 +499,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 void JsonNode::WriteTo(Writer& out) const {
+    Ready();
     switch (kind()) {
         case Kind::Object: {
             out.Put("{");
@@ -510,6 +544,7 @@ std::string JsonNode::ToString() const {
 
 JsonNode* JsonNode::CopyInto(Document& doc) const {
     if (kind() == Kind::Leaf || kind() == Kind::Absent) return doc.NewLeaf(Value());
+    Ready();
     JsonNode* copy = doc.NewNode(kind());
     const uint32_t n = members_.size;
     if (n == 0) return copy;

@@ -12,15 +12,9 @@ namespace engine::json {
 class JsonNode;
 using NodePtr = std::shared_ptr<JsonNode>;
 
-// A node of a JSON document. Nodes are shared, never copied: every view that
-// wraps a node sees the writes made through any other.
-//
-// Lookups never throw. A missing member (or an out-of-range array position)
-// yields an absent placeholder that creates itself in its parent when a member
-// is assigned into it; a step that cannot continue at all (a member of a leaf,
-// a position beyond an object's members) yields nullptr ("nothing").
 class Document;
 class DocumentBuilder;
+class DeferredElements;
 
 // A node of a JSON document. Nodes are shared, never copied: every view that
 // wraps a node sees the writes made through any other.
@@ -33,6 +27,10 @@ class DocumentBuilder;
 // A parsed document keeps all its nodes in one arena: a pointer to any of them
 // keeps the whole document alive, and a node set into another document keeps
 // its own document alive for as long as it is a member there.
+//
+// An element of a large deferred parse (ParseDeferred) is built from its text
+// the first time anything but its kind is asked of it; until then it holds
+// only where that text is.
 class JsonNode {
 public:
     enum class Kind : unsigned char { Object, Array, Leaf, Absent };
@@ -109,9 +107,15 @@ public:
     // A fresh deep copy (for the few places that must not share).
     NodePtr Clone() const;
 
+    // Of the document a deferred parse made (ParseDeferred): its elements not built yet, and the
+    // bytes of text it holds for them (both 0 for any other document, or once all are built).
+    size_t UnbuiltElements() const;
+    size_t HeldTextBytes() const;
+
 private:
     friend class Document;
     friend class DocumentBuilder;
+    friend class DeferredElements;
     friend void AppendQuoted(std::string& out, std::string_view text);
 
     struct Member {
@@ -136,22 +140,30 @@ private:
     void DropIndex();
     JsonNode* CopyInto(Document& doc) const;
     void WriteTo(Writer& out) const;
+    // Builds a deferred element before its members are used.
+    void Ready() const {
+        if (tag_ & kDeferredBit) [[unlikely]]
+            BuildDeferred();
+    }
+    void BuildDeferred() const;
 
-    // The document's address with the kind and the ownership of the member
-    // array in its low bits: a parsed document holds hundreds of thousands of nodes.
-    static constexpr uintptr_t kKindBits = 3, kOwnsMembersBit = 4, kTagBits = 7;
+    // The document's address with the kind, the ownership of the member array
+    // and whether the node is still unbuilt in its low bits: a parsed document
+    // holds hundreds of thousands of nodes.
+    static constexpr uintptr_t kKindBits = 3, kOwnsMembersBit = 4, kDeferredBit = 8, kTagBits = 15;
     Document* doc() const { return reinterpret_cast<Document*>(tag_ & ~kTagBits); }
     void SetKind(Kind kind) { tag_ = (tag_ & ~kKindBits) | static_cast<uintptr_t>(kind); }
     bool OwnsMembers() const { return (tag_ & kOwnsMembersBit) != 0; }
     void SetOwnsMembers() { tag_ |= kOwnsMembersBit; }
+    bool IsDeferred() const { return (tag_ & kDeferredBit) != 0; }
 
     uintptr_t tag_;
     union {
         std::string text_;  // leaves
         struct {
             Member* data;
-            uint32_t size;
-            uint32_t capacity;
+            uint32_t size;         // a deferred element: where its text starts
+            uint32_t capacity;     // a deferred element: its text's length
             Index* index;          // objects with many members, built on first lookup
             Placement* placement;  // placeholders
         } members_;

@@ -1,68 +1,22 @@
 #include "engine/json/JsonParser.h"
 
-// Every x86-64 processor has SSE2: the parser scans strings and spaces 16 bytes at a time.
-#if defined(__x86_64__) || defined(_M_X64)
-#define RAPIDJSON_SSE2
-#endif
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
-
 #include <bit>
 #include <cstdint>
 #include <system_error>
 #include <thread>
-#ifdef RAPIDJSON_SSE2
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "engine/json/DeferredElements.h"
 #include "engine/json/DocumentBuilder.h"
+#include "engine/json/InSituParse.h"
+#include "engine/json/JsonScan.h"
 #include "engine/text/Utf8.h"
 
 namespace engine::json {
 
 namespace {
-
-// Feeds the parser's events to the document builder, capping the depth.
-class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
-public:
-    explicit TreeBuilder(size_t maxDepth) : maxDepth_(maxDepth) {}
-
-    bool Null() { return Leaf("null"); }
-    bool Bool(bool b) { return Leaf(b ? "true" : "false"); }
-    bool RawNumber(const char* str, rapidjson::SizeType length, bool) { return Leaf({str, length}); }
-    bool String(const char* str, rapidjson::SizeType length, bool) { return Leaf({str, length}); }
-    bool Key(const char* str, rapidjson::SizeType length, bool) {
-        builder.Key({str, length});
-        return true;
-    }
-    bool StartObject() { return Open(JsonNode::Kind::Object); }
-    bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool StartArray() { return Open(JsonNode::Kind::Array); }
-    bool EndArray(rapidjson::SizeType) { return Close(); }
-
-    DocumentBuilder builder;
-    bool depthExceeded = false;
-
-private:
-    bool Leaf(std::string_view text) {
-        builder.Leaf(text);
-        return true;
-    }
-    bool Open(JsonNode::Kind kind) {
-        if (builder.Depth() >= maxDepth_) {
-            depthExceeded = true;
-            return false;
-        }
-        builder.Open(kind);
-        return true;
-    }
-    bool Close() {
-        builder.Close();
-        return true;
-    }
-
-    size_t maxDepth_;
-};
 
 // 1-based line and column (in UTF-8 characters) of a byte offset.
 void Locate(std::string_view text, size_t offset, ParseError& error) {
@@ -94,26 +48,11 @@ std::string Refusal(std::string_view text, const ParseLimits& limits, size_t& of
     return {};
 }
 
-// Parses the text in `buffer`, which ends in kParsePadding NULs, where it stands (strings are
-// unescaped in place); the recursive parser is the faster one, and the depth cap bounds its stack.
-// On failure `offset` and `message` say where and why.
+// Parses the text in `buffer`, which ends in kParsePadding NULs, where it stands; on failure
+// `offset` and `message` say where and why.
 NodePtr ParsePadded(char* buffer, const ParseLimits& limits, size_t& offset, std::string& message) {
-    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
-    constexpr size_t kDeepestRecursion = 1024;
-    rapidjson::InsituStringStream stream(buffer);
-    TreeBuilder builder(limits.maxDepth);
-    rapidjson::Reader reader;
-    rapidjson::ParseResult result =
-        limits.maxDepth <= kDeepestRecursion
-            ? reader.Parse<kFlags>(stream, builder)
-            : reader.Parse<kFlags | rapidjson::kParseIterativeFlag>(stream, builder);
-    if (result) return builder.builder.Finish();
-    offset = result.Offset();
-    if (builder.depthExceeded)
-        message = "nesting deeper than " + std::to_string(limits.maxDepth) + " levels";
-    else
-        message = rapidjson::GetParseError_En(result.Code());
-    return nullptr;
+    DocumentBuilder builder;
+    return ParseInSitu(buffer, builder, limits.maxDepth, false, offset, message);
 }
 
 // Whether the text is refused before any parse (size, NUL, UTF-8); the error then names where.
@@ -131,7 +70,7 @@ struct BlockMasks {
 };
 
 BlockMasks Classify(const char* p) {
-#ifdef RAPIDJSON_SSE2
+#if defined(__SSE2__)
     const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
@@ -320,6 +259,40 @@ NodePtr ParseOwned(std::string text, ParseError* error, const ParseLimits& limit
     // The parse has unescaped strings in the text: a position counted in it could be wrong.
     err.line = err.column = 0;
     return nullptr;
+}
+
+bool Check(std::string_view text, ParseError* error, const ParseLimits& limits) {
+    ParseError local;
+    ParseError& err = error ? *error : local;
+    size_t offset = 0;
+    if (Refused(text, limits, offset, err)) return false;
+    std::string padded;
+    padded.reserve(text.size() + kParsePadding);
+    padded.append(text).append(kParsePadding, '\0');
+    if (ScanJson(std::string_view(padded.data(), text.size()), limits.maxDepth)) return true;
+    // Refused by the scan, or left to the parser: it decides, and places the fault.
+    return Parse(text, &err, limits) != nullptr;
+}
+
+NodePtr ParseDeferred(std::string text, std::string_view label, ParseError* error,
+                      const ParseLimits& limits) {
+    // A deferred element keeps where its text lies in 32 bits.
+    if (text.size() < limits.deferFrom || text.size() > UINT32_MAX)
+        return ParseOwned(std::move(text), error, limits);
+    ParseError local;
+    ParseError& err = error ? *error : local;
+    size_t offset = 0;
+    if (Refused(text, limits, offset, err)) return nullptr;
+    const size_t size = text.size();
+    text.append(kParsePadding, '\0');
+    std::vector<ElementSpan> elements;
+    if (!ScanJson(std::string_view(text.data(), size), limits.maxDepth, &elements) || elements.empty()) {
+        // Not an array of elements, or what the scan leaves to the parser: parsed whole, which also
+        // says what is wrong.
+        text.resize(size);
+        return ParseOwned(std::move(text), error, limits);
+    }
+    return DeferredElements::MakeRoot(std::move(text), elements, std::string(label), limits.maxDepth);
 }
 
 }  // namespace engine::json

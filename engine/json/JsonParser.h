@@ -14,6 +14,8 @@ struct ParseLimits {
     // A top-level array at least this long is parsed in two halves at once, on the calling thread
     // and a helper (the same tree and the same errors as in one piece).
     size_t splitFrom = 1024u * 1024u;
+    // ParseDeferred defers the elements of a top-level array at least this long.
+    size_t deferFrom = 1024u * 1024u;
 };
 
 struct ParseError {
@@ -36,5 +38,17 @@ inline constexpr size_t kParsePadding = 16;
 // without a copy when its capacity has kParsePadding bytes to spare. A syntax error's message
 // carries no position (line and column 0: the parse has changed the text); Parse a copy for one.
 NodePtr ParseOwned(std::string text, ParseError* error = nullptr, const ParseLimits& limits = {});
+
+// Whether Parse takes the text, found without building its tree where the grammar scan can tell
+// (a download checked before it is stored); on a refusal `error` is what Parse's would be.
+bool Check(std::string_view text, ParseError* error = nullptr, const ParseLimits& limits = {});
+
+// ParseOwned for a dataset of megabytes read at start-up: a top-level array of limits.deferFrom
+// bytes or more is checked whole here (what Parse refuses is refused here too), but each of its
+// elements is built the first time it is used (see DeferredElements); `label` names the text in
+// the log should an element fail then. Other texts are parsed as ParseOwned parses them. The root
+// and its elements are then for one thread at a time.
+NodePtr ParseDeferred(std::string text, std::string_view label, ParseError* error = nullptr,
+                      const ParseLimits& limits = {});
 
 }  // namespace engine::json

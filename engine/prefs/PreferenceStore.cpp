@@ -1,7 +1,12 @@
 #include "engine/prefs/PreferenceStore.h"
 
 #include <sqlite3.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
@@ -217,6 +222,25 @@ struct PreferenceStore::Impl {
         return out;
     }
 
+    // A fresh buffer of megabytes takes a page fault per page as it is first written (most of a
+    // cached dataset's read); the kernel maps them all at once for less. Where it cannot, the
+    // pages fault in as before.
+    static void PrefaultLarge(char* data, size_t size) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        constexpr size_t kFrom = 1024 * 1024;
+        if (size < kFrom) return;
+        const long page = sysconf(_SC_PAGESIZE);
+        if (page <= 0) return;
+        const auto mask = static_cast<uintptr_t>(page) - 1;
+        const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + mask) & ~mask;
+        const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + size) & ~mask;
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+        (void)data;
+        (void)size;
+#endif
+    }
+
     std::optional<std::string> ReadBlob(const std::string& key, size_t spare) const {
         sqlite3_stmt* row = nullptr;
         std::optional<std::string> out;
@@ -230,6 +254,7 @@ struct PreferenceStore::Impl {
                 const int size = sqlite3_blob_bytes(blob);
                 std::string text;
                 text.reserve(static_cast<size_t>(size) + spare);
+                PrefaultLarge(text.data(), static_cast<size_t>(size));
                 text.resize(static_cast<size_t>(size));
                 if (sqlite3_blob_read(blob, text.data(), size, 0) == SQLITE_OK) out = std::move(text);
             }

@@ -196,7 +196,7 @@ Task<> GameController::DownloadDataset(std::string dataset) {
     // Storing text that does not parse would replace a good cached copy with one
     // that the next start cannot use.
     engine::json::ParseError parseError;
-    if (!engine::json::Parse(*text, &parseError)) {
+    if (!engine::json::Check(*text, &parseError)) {
         Log::Error("Dataset: {} not stored: the decoded text is not valid JSON ({}).", dataset,
                    parseError.ToString());
         co_return;

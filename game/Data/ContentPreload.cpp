@@ -29,7 +29,9 @@ ContentPreload::ContentPreload(const std::vector<std::string>& datasets) {
             auto builtIn = resources.ReadText("Data/" + job.dataset);
             if (job.stored) WaitForStored(++stored);
             if (!builtIn) continue;
-            job.root = engine::json::ParseOwned(job.text ? std::move(*job.text) : std::move(*builtIn));
+            // A stored copy of megabytes is checked here, and its records built as the game reads them.
+            job.root = job.text ? engine::json::ParseDeferred(std::move(*job.text), "Dataset " + job.dataset)
+                                : engine::json::ParseOwned(std::move(*builtIn));
         }
     });
     // The store is the game thread's: the stored copies (megabytes) are read here, each handed to the

@@ -17,7 +17,9 @@ namespace Tamarind::Data {
 // one, read on the worker) is parsed on a worker thread while the game thread
 // loads the layouts and makes the title screen. `Model::Init` takes a
 // dataset's parsed root from here, once; a dataset not preloaded, or whose
-// text did not parse, loads as before.
+// text did not parse, loads as before. A cached copy of megabytes is only
+// checked here: its records are built when the game first reads them, on the
+// game thread (ParseDeferred).
 //
 // Only the game thread touches this object; the worker touches only the jobs'
 // texts (a stored one once the game thread has counted it read) and roots,

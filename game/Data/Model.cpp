@@ -214,12 +214,17 @@ void Model::Init() {
     }
     auto& prefs = engine::PreferenceStore::Current();
     const std::string cacheKey = "gamedata_" + dataset;
-    if (prefs.HasKey(cacheKey)) {
+    // Read once, outside the store's cache: a downloaded dataset may be megabytes. A stored value
+    // that is no text counts as absent.
+    if (auto text = prefs.GetLargeString(cacheKey, engine::json::kParsePadding)) {
         engine::json::ParseError error;
-        if (auto node = engine::json::Parse(prefs.GetString(cacheKey, *builtIn), &error)) {
+        if (auto node = engine::json::ParseDeferred(std::move(*text), "Dataset " + dataset, &error)) {
             jsonNode = node;
             return;
         }
+        // The parse in place cannot say where a syntax error is: a copy is parsed to place it.
+        if (error.line == 0)
+            if (auto again = prefs.GetLargeString(cacheKey)) engine::json::Parse(*again, &error);
         // A bad cached copy must not leave the game without content.
         engine::Log::Error("Dataset {}: cached copy does not parse ({}); using the built-in copy", dataset,
                            error.ToString());

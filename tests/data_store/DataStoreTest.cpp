@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/http/HttpClient.h"
+#include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
@@ -427,6 +428,69 @@ TEST_F(DataStoreTest, PreloadedStoredAndBuiltInDatasetsEachKeepTheirOwnText) {
     EXPECT_EQ(GameController::titles->collection.size(), builtInTitles);
     EXPECT_TRUE(LoggedStartingWith("Dataset titles: cached copy does not parse (1:"));
     EXPECT_EQ(GameController::ContentSummary().size(), GameController::ContentDatasets().size());
+}
+
+}  // namespace
+
+namespace {
+
+// A downloaded incidents dataset of over a megabyte, its records in Chinese, with strings that hold
+// brackets and escapes; `fault` replaces the last record's text when given.
+std::string LargeIncidents(const std::string& fault = {}) {
+    std::string text = "[";
+    for (int i = 0; text.size() < 1100 * 1000; ++i) {
+        if (i) text += ",\n";
+        text +=
+            R"({"id":"incident)" + std::to_string(i) + R"(","name":"第)" + std::to_string(i) +
+            R"(次：{[\"中環\"]}","weight":")" + std::to_string(i % 90) +
+            R"(","options":[{"text":"一起吃飯\\","operations":[{"type":"add","key":"cash","value":"-120"}]}]})";
+    }
+    if (!fault.empty()) text += ",\n" + fault;
+    return text + "]";
+}
+
+// At start a large cached copy is only checked: the collection holds every record, nothing of them is
+// built before the game reads it, and what it then reads is the downloaded text's.
+TEST_F(DataStoreTest, ALargeCachedDatasetBuildsItsRecordsWhenFirstRead) {
+    StoreVersion(20);
+    const std::string text = LargeIncidents();
+    prefs->SetString("gamedata_incidents", text);
+    const auto whole = engine::json::Parse(text);
+    ASSERT_TRUE(whole);
+
+    GameController::PreloadContent();
+    RunInitGameData();
+    const auto& incidents = *GameController::incidents;
+    const auto summary = GameController::ContentSummary();
+    ASSERT_EQ(incidents.collection.size(), whole->Count());
+    const auto& root = incidents.jsonNode;
+    EXPECT_EQ(root->UnbuiltElements(), whole->Count());
+    EXPECT_GE(root->HeldTextBytes(), text.size());
+
+    const std::string lastId = "incident" + std::to_string(whole->Count() - 1);
+    EXPECT_EQ(incidents.collection.back().Get<std::string>("name"),
+              whole->At(static_cast<long long>(whole->Count()) - 1)->Get("name")->Value());
+    EXPECT_EQ(root->UnbuiltElements(), whole->Count() - 1);
+    ASSERT_NE(GameController::incidents->GetById(lastId), nullptr);
+    EXPECT_EQ(root->ToString(), whole->ToString());
+    EXPECT_EQ(root->UnbuiltElements(), 0u);
+    EXPECT_EQ(root->HeldTextBytes(), 0u);
+}
+
+// A large cached copy that is not valid JSON deep inside is refused at start, the log saying where,
+// and the built-in copy serves.
+TEST_F(DataStoreTest, ALargeCachedDatasetThatDoesNotParseIsRefusedAtStart) {
+    StoreVersion(20);
+    const std::string text = LargeIncidents(R"({"id":"last","name":"cut})");
+    prefs->SetString("gamedata_incidents", text);
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+
+    GameController::PreloadContent();
+    RunInitGameData();
+    EXPECT_TRUE(GameController::incidents->collection.empty());  // the built-in copy: []
+    EXPECT_TRUE(
+        LoggedStartingWith("Dataset incidents: cached copy does not parse (" + std::to_string(lines) + ":"));
+    EXPECT_EQ(GameController::incidents->jsonNode->HeldTextBytes(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,235 @@
+#include "engine/json/JsonScan.h"
+
+#include <bit>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::json {
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHex(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Reads four hex digits, stopping at the first that is not one (so never past the text's end).
+bool Hex4(const char* p, unsigned& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = p[i];
+        if (!IsHex(c)) return false;
+        value = value * 16 + static_cast<unsigned>(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return true;
+}
+
+// The text has no NUL of its own, so the first NUL is its end: every step stops there.
+class Scanner {
+public:
+    Scanner(std::string_view text, size_t maxDepth)
+        : start_(text.data()), end_(text.data() + text.size()), p_(start_), maxDepth_(maxDepth) {}
+
+    bool Run(std::vector<ElementSpan>* elements) {
+        SkipSpace();
+        if (*p_ != '[') elements = nullptr;
+        // One entry per open container: true for an object.
+        std::vector<char> open;
+        const char* element = nullptr;
+        while (true) {
+            // A value starts at p_.
+            if (elements && open.size() == 1) element = p_;
+            switch (*p_) {
+                case '{':
+                case '[': {
+                    const bool object = *p_ == '{';
+                    if (open.size() >= maxDepth_) return false;
+                    open.push_back(object);
+                    ++p_;
+                    SkipSpace();
+                    if (*p_ == (object ? '}' : ']')) {
+                        ++p_;
+                        open.pop_back();
+                        break;
+                    }
+                    if (object && !Key()) return false;
+                    continue;
+                }
+                case '"':
+                    if (!String()) return false;
+                    break;
+                case 't':
+                    if (!Literal("true", 4)) return false;
+                    break;
+                case 'f':
+                    if (!Literal("false", 5)) return false;
+                    break;
+                case 'n':
+                    if (!Literal("null", 4)) return false;
+                    break;
+                default:
+                    if (!Number()) return false;
+                    break;
+            }
+            // A value ended at p_: close what it ends, up to the next value.
+            while (true) {
+                if (open.empty()) {
+                    SkipSpace();
+                    return p_ == end_;
+                }
+                if (elements && open.size() == 1)
+                    elements->push_back(
+                        {static_cast<size_t>(element - start_), static_cast<size_t>(p_ - element)});
+                SkipSpace();
+                if (*p_ == ',') {
+                    ++p_;
+                    SkipSpace();
+                    if (open.back() && !Key()) return false;
+                    break;
+                }
+                if (*p_ != (open.back() ? '}' : ']')) return false;
+                ++p_;
+                open.pop_back();
+            }
+        }
+    }
+
+private:
+    void SkipSpace() {
+        while (IsSpace(*p_)) ++p_;
+    }
+
+    // A member's name and its colon, up to its value.
+    bool Key() {
+        if (*p_ != '"' || !String()) return false;
+        SkipSpace();
+        if (*p_ != ':') return false;
+        ++p_;
+        SkipSpace();
+        return true;
+    }
+
+    bool Literal(const char* word, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            if (p_[i] != word[i]) return false;
+        p_ += size;
+        return true;
+    }
+
+    // Escapes as the parser takes them: a high surrogate needs its low one; a lone low one passes.
+    bool String() {
+        ++p_;
+        while (true) {
+            p_ += PlainBytes(p_);
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c != '\\') return false;  // a control byte, or the end
+            ++p_;
+            switch (*p_) {
+                case '"':
+                case '\\':
+                case '/':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't':
+                    ++p_;
+                    break;
+                case 'u': {
+                    unsigned unit = 0;
+                    if (!Hex4(p_ + 1, unit)) return false;
+                    p_ += 5;
+                    if (unit >= 0xD800 && unit <= 0xDBFF) {
+                        if (p_[0] != '\\' || p_[1] != 'u' || !Hex4(p_ + 2, unit) || unit < 0xDC00 ||
+                            unit > 0xDFFF)
+                            return false;
+                        p_ += 6;
+                    }
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+    }
+
+    // How many bytes from `p` on are neither a quote, a backslash nor a control byte.
+    static size_t PlainBytes(const char* p) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                      control = _mm_set1_epi8(0x1F);
+        for (size_t at = 0;; at += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                             _mm_cmpeq_epi8(_mm_min_epu8(block, control), block));
+            if (const int mask = _mm_movemask_epi8(stops))
+                return at + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        }
+#else
+        size_t at = 0;
+        for (auto c = static_cast<unsigned char>(p[at]); c >= 0x20 && c != '"' && c != '\\';
+             c = static_cast<unsigned char>(p[++at])) {
+        }
+        return at;
+#endif
+    }
+
+    // The grammar's number; one with more integer digits, or a longer positive exponent, than can
+    // never be too big is left to the parser.
+    bool Number() {
+        constexpr long kSureIntegerDigits = 18, kSureExponentDigits = 2;
+        const char* p = p_;
+        if (*p == '-') ++p;
+        if (*p == '0') {
+            ++p;
+        } else if (*p >= '1' && *p <= '9') {
+            const char* digits = p;
+            while (IsDigit(*p)) ++p;
+            if (p - digits > kSureIntegerDigits) return false;
+        } else {
+            return false;
+        }
+        if (*p == '.') {
+            ++p;
+            if (!IsDigit(*p)) return false;
+            while (IsDigit(*p)) ++p;
+        }
+        if (*p == 'e' || *p == 'E') {
+            ++p;
+            const bool negative = *p == '-';
+            if (*p == '+' || *p == '-') ++p;
+            const char* digits = p;
+            if (!IsDigit(*p)) return false;
+            while (IsDigit(*p)) ++p;
+            if (!negative && p - digits > kSureExponentDigits) return false;
+        }
+        p_ = p;
+        return true;
+    }
+
+    const char* start_;
+    const char* end_;
+    const char* p_;
+    size_t maxDepth_;
+};
+
+}  // namespace
+
+bool ScanJson(std::string_view text, size_t maxDepth, std::vector<ElementSpan>* elements) {
+    if (elements) elements->clear();
+    return Scanner(text, maxDepth).Run(elements);
+}
+
+}  // namespace engine::json

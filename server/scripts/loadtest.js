@@ -8,7 +8,7 @@
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
 //     [--workers 4] [--rounds 1] [--slices 1] [--together 0|1] [--timeout 600] [--baseline DIR[,DIR...]] [--database-url URL --redis-url URL]
-//     [--only uploads|turns] [--profile DIR]
+//     [--only uploads|turns] [--profile DIR] [--control 0|1]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
 const os = require('node:os');
@@ -20,7 +20,7 @@ const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, control: 0, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -71,6 +71,8 @@ function saveText(slot, i) {
 }
 
 const children = [];
+const BARE = 'bare socket.io relay';
+const CONTROL_RELAY = 'control: a second bare relay';
 
 // A command line that runs on the given cores only (taskset), or anywhere.
 const onCores = (cores, command, commandArgs) => (cores ? ['taskset', ['-c', cores, command, ...commandArgs]] : [command, commandArgs]);
@@ -445,8 +447,12 @@ async function main() {
       if (!wants('turns')) continue;
       // Every relay of the round runs at once on the same cores, idle but for its own turns,
       // each with its pairs ready; then they take turns --slices times on the same connections.
-      const relays = [['bare socket.io relay', await spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, profiling, serverCores[0]), false]];
+      const bareRelay = () => spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, profiling, serverCores[0]);
+      const relays = [[BARE, await bareRelay(), false]];
       for (const [name, root] of variants) relays.push([name, await startGame(root), true]);
+      // --control 1: a second bare relay measured as a version is, so the run shows what the
+      // method itself reads for two equal relays (100 % when it is unbiased).
+      if (opt.control) relays.push([CONTROL_RELAY, await bareRelay(), false]);
       const measured = 'PvP turn round trips, 1 process';
       for (const [name, server, matchmaking] of relays) {
         process.stdout.write(`${measured} [${name}]: preparing ${opt.pairs} pairs\n`);
@@ -466,7 +472,7 @@ async function main() {
           const bareFirst = (slice + round) % 2 === 0;
           const both = [[bareServer.pairs, [bareServer]], [server.pairs, [server]]];
           const [bare, r] = bareFirst ? await workers.together(both, keep) : (await workers.together(both.reverse(), keep)).reverse();
-          record(`${measured}, beside the other relay`, 'bare socket.io relay', bare, 'round trips/s');
+          record(`${measured}, beside the other relay`, BARE, bare, 'round trips/s');
           record(`${measured}, beside the other relay`, name, r, 'round trips/s');
           againstBare(name, bare, r);
         }
@@ -480,7 +486,7 @@ async function main() {
           record(measured, name, r, 'round trips/s');
           results.set(name, r);
         }
-        for (const [name] of variants) againstBare(name, results.get('bare socket.io relay'), results.get(name));
+        for (const [name] of relays.slice(1)) againstBare(name, results.get(BARE), results.get(name));
       }
       await Promise.all(relays.map(([, server]) => server.stop()));
     }

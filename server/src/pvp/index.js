@@ -239,14 +239,19 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     socket.data.peer = null;
     const bucket = new TokenBucket(settings.pvpEventsPerSecond, settings.pvpEventBurst, clock);
 
-    // One listener sees every event the client sends, known or not, and runs the flood limit,
-    // the payload check and then the handler, so nothing oversized or too deep is queued,
-    // stored or encoded. Its arguments are the event's: the payload first, the
-    // acknowledgement (when asked for) last.
-    socket.onAny(function onEvent(event, payload, ack) {
+    // One socket middleware sees every event the client sends, known or not, and runs the
+    // flood limit, the payload check and then the handler, so nothing oversized or too deep is
+    // queued, stored or encoded. It never calls `next`: the event is handled here once, and
+    // Socket.IO neither defers it a tick nor emits it to listeners (there are none). `args` is
+    // the event as sent: its name, the payload, the acknowledgement (when asked for) last.
+    socket.use(function onEvent(args) {
       // Packets already decoded when the connection was closed still arrive here.
       if (!socket.connected) return;
-      const last = arguments[arguments.length - 1];
+      const event = args[0];
+      // Decoded JSON holds no functions: a function is the acknowledgement, always last.
+      const last = args[args.length - 1];
+      const ack = typeof last === 'function' ? last : undefined;
+      const payload = args[1] === ack ? undefined : args[1];
       try {
         if (!bucket.take()) {
           log.warn('pvp', `${describe(socket)} sent more than ${settings.pvpEventsPerSecond} events a second; disconnected`);
@@ -258,17 +263,17 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
           log.debug('pvp', `${describe(socket)}: unknown event dropped`);
           return;
         }
-        const refused = arguments.length > 1 && typeof payload !== 'function' ? checkPayload(payload, handler.cap) : '';
+        const refused = checkPayload(payload, handler.cap);
         if (refused) {
           const error = `${event} dropped: ${refused}`;
           reject(socket, error);
-          answer(last, 'rejected', error);
+          answer(ack, 'rejected', error);
           return;
         }
         handler.run(socket, payload, ack);
       } catch (e) {
         // No error of one connection's event may escape into Socket.IO and end the process.
-        failed(socket, event, last, e);
+        failed(socket, event, ack, e);
       }
     });
     socket.on('disconnect', (reason) => {

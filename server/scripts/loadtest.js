@@ -8,7 +8,7 @@
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
 //     [--workers 4] [--rounds 1] [--slices 1] [--together 0|1] [--timeout 600] [--baseline DIR[,DIR...]] [--database-url URL --redis-url URL]
-//     [--only uploads|turns] [--profile DIR] [--control 0|1]
+//     [--only uploads|turns] [--profile DIR] [--control 0|1] [--warmup 1]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
 const os = require('node:os');
@@ -20,7 +20,7 @@ const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, control: 0, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, control: 0, warmup: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -366,9 +366,9 @@ function scalingTable() {
 
 // Each version's relay against the bare relay of the same round: throughput and CPU per round trip.
 const relayRatios = new Map();
-function againstBare(server, bare, r) {
+function againstBare(server, bare, r, round) {
   if (!relayRatios.has(server)) relayRatios.set(server, []);
-  relayRatios.get(server).push({ rate: (r.count / r.seconds) / (bare.count / bare.seconds), cpu: (r.serverCpu / r.count) / (bare.serverCpu / bare.count) });
+  relayRatios.get(server).push({ round, rate: (r.count / r.seconds) / (bare.count / bare.seconds), cpu: (r.serverCpu / r.count) / (bare.serverCpu / bare.count) });
 }
 function relayTable(together) {
   if (relayRatios.size === 0) return '';
@@ -378,9 +378,16 @@ function relayTable(together) {
     const at = (q) => (s[Math.round(q * (s.length - 1))] * 100).toFixed(0);
     return `${at(0.5)} % | ${at(0.25)}–${at(0.75)} % | ${at(0)}–${at(1)} %`;
   };
-  let out = `\n| against the bare relay, ${together ? 'at the same time on the same cores' : 'same slice'} | server | throughput: median | middle half | range | CPU per round trip: median | middle half | range | slices |\n|---|---|---|---|---|---|---|---|---|\n`;
+  // Each round has fresh processes, and a process keeps what it was dealt (its code's
+  // optimisation, its memory's layout) for the whole round: the rounds' own medians show that.
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+  const byRound = (list) => {
+    const rounds = [...new Set(list.map((x) => x.round))].map((k) => median(list.filter((x) => x.round === k).map((x) => x.rate)));
+    return `${(Math.min(...rounds) * 100).toFixed(0)}–${(Math.max(...rounds) * 100).toFixed(0)} %`;
+  };
+  let out = `\n| against the bare relay, ${together ? 'at the same time on the same cores' : 'same slice'} | server | throughput: median | middle half | range | rounds' medians | CPU per round trip: median | middle half | range | slices |\n|---|---|---|---|---|---|---|---|---|---|\n`;
   for (const [server, list] of relayRatios) {
-    out += `| PvP turn round trips, 1 process | ${server} | ${spread(list.map((x) => x.rate))} | ${spread(list.map((x) => x.cpu))} | ${list.length} |\n`;
+    out += `| PvP turn round trips, 1 process | ${server} | ${spread(list.map((x) => x.rate))} | ${byRound(list)} | ${spread(list.map((x) => x.cpu))} | ${list.length} |\n`;
   }
   return out;
 }
@@ -458,24 +465,28 @@ async function main() {
         process.stdout.write(`${measured} [${name}]: preparing ${opt.pairs} pairs\n`);
         server.pairs = await workers.prepare(opt.pairs, pairJob([server], matchmaking));
       }
-      for (let slice = 0; opt.together && slice < opt.slices; slice++) {
-        // --together: the bare relay and a version at the same time on the same cores, which
-        // share them out evenly; whatever else takes from those cores takes from both alike.
-        // The versions take turns at being first, as the relays do below.
-        const [, bareServer] = relays[0];
-        const versions = relays.slice(1);
-        for (let k = 0; k < versions.length; k++) {
-          const [name, server] = versions[(k + slice + round) % versions.length];
-          const keep = slice + 1 < opt.slices || k + 1 < versions.length;
-          // Every other slice the bare relay's pairs start second, so the order in which the
-          // client processes start and serve the two jobs favours neither.
-          const bareFirst = (slice + round) % 2 === 0;
-          const both = [[bareServer.pairs, [bareServer]], [server.pairs, [server]]];
-          const [bare, r] = bareFirst ? await workers.together(both, keep) : (await workers.together(both.reverse(), keep)).reverse();
-          record(`${measured}, beside the other relay`, BARE, bare, 'round trips/s');
-          record(`${measured}, beside the other relay`, name, r, 'round trips/s');
-          againstBare(name, bare, r);
+      // A fresh process runs its first seconds of turns partly unoptimised, its compiler threads
+      // busy beside it: each relay plays --warmup unrecorded slices before any is measured.
+      // With --together they warm up together, as they are then measured.
+      for (let w = 0; w < opt.warmup; w++) {
+        const groups = opt.together ? [relays] : relays.map((relay) => [relay]);
+        for (const group of groups) {
+          const results = await workers.together(group.map(([, server]) => [server.pairs, [server]]), true);
+          group.forEach(([name], k) => process.stdout.write(`${measured} [${name}]: warm-up, ${(results[k].count / results[k].seconds).toFixed(0)} round trips/s (not recorded)\n`));
         }
+      }
+      // --together: every relay at the same time on the same cores, which share them out
+      // evenly; whatever else takes from those cores takes from all alike. All of them run in
+      // every slice: a relay left idle while others run (as when each version ran beside the bare
+      // relay in turn) comes back slower than one kept busy, and a second bare relay measured
+      // that way read 91 %. Each slice the next relay's pairs start first, so the order in which
+      // the client processes start and serve the jobs favours none.
+      for (let slice = 0; opt.together && slice < opt.slices; slice++) {
+        const order = relays.map((_, k) => relays[(k + slice + round) % relays.length]);
+        const results = await workers.together(order.map(([, server]) => [server.pairs, [server]]), slice + 1 < opt.slices);
+        const byName = new Map(order.map(([name], k) => [name, results[k]]));
+        for (const [name] of relays) record(`${measured}, all relays at once`, name, byName.get(name), 'round trips/s');
+        for (const [name] of relays.slice(1)) againstBare(name, byName.get(BARE), byName.get(name), round);
       }
       // Each slice starts with the next relay, so none is always the first or the last.
       for (let slice = 0; !opt.together && slice < opt.slices; slice++) {
@@ -486,7 +497,7 @@ async function main() {
           record(measured, name, r, 'round trips/s');
           results.set(name, r);
         }
-        for (const [name] of relays.slice(1)) againstBare(name, results.get(BARE), results.get(name));
+        for (const [name] of relays.slice(1)) againstBare(name, results.get(BARE), results.get(name), round);
       }
       await Promise.all(relays.map(([, server]) => server.stop()));
     }

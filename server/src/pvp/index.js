@@ -30,7 +30,7 @@ const CONTROL = /[\u0000-\u001F\u007F]/;
 function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }) {
   const sockets = io.of('/').sockets;
   const local = (sid) => sockets.get(sid);
-  // Of each paired connection, the way to its peer on this process (made once per battle).
+  // Of each paired connection, the way to its peer (made once per battle).
   const relays = new WeakMap();
   const describe = (socket) => `connection ${socket.id}`;
 
@@ -48,7 +48,10 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     });
     socket.data.state = 'paired';
     socket.data.peer = peer.sid;
-    relays.set(socket, io.local.to(peer.sid));
+    // A connection stays on the process it came to: a peer here is reached through this
+    // process's adapter alone (which encodes the WebSocket frame once), one held by another
+    // process through the cluster adapter, for the whole battle.
+    relays.set(socket, local(peer.sid) ? io.local.to(peer.sid) : io.to(peer.sid));
   }
 
   // The waiting side of a pair accepts the newcomer, if it is still waiting here. It is the
@@ -184,10 +187,7 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
       return reject(socket, 'sendBattleTurn dropped: "sid" is not the paired opponent');
     }
     if (!isObject(payload.battleTurnData)) return reject(socket, 'sendBattleTurn.battleTurnData must be a JSON object');
-    // A peer on this process gets it from this process's adapter alone (which encodes the
-    // WebSocket frame once); only a remote one goes through the cluster adapter.
-    const toPeer = local(peer) ? relays.get(socket) : undefined;
-    (toPeer || io.to(peer)).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
+    relays.get(socket).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
     return 'relayed';
   }
 

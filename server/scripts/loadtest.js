@@ -25,7 +25,9 @@ function args() {
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
     const value = argv[i + 1];
-    const ok = key in opt && value !== undefined && (typeof opt[key] === 'string' || /^\d+$/.test(value));
+    // Whole numbers, but --seconds may be a fraction (short slices of the relays taking turns).
+    const number = key === 'seconds' ? /^\d+(\.\d+)?$/ : /^\d+$/;
+    const ok = key in opt && value !== undefined && (typeof opt[key] === 'string' || number.test(value));
     if (!ok) {
       process.stderr.write(`usage: node scripts/loadtest.js ${Object.keys(opt).map((k) => `[--${k} ${typeof opt[k] === 'string' ? 'TEXT' : 'N'}]`).join(' ')}\n`);
       process.exit(2);
@@ -38,7 +40,7 @@ function args() {
   opt.turns = Math.min(opt.turns, 2000);
   opt.seconds = Math.min(opt.seconds, 120);
   opt.workers = Math.max(1, Math.min(opt.workers, 16));
-  opt.slices = Math.max(1, Math.min(opt.slices, 50));
+  opt.slices = Math.max(1, Math.min(opt.slices, 500));
   for (const name of ['database-url', 'redis-url']) {
     if (opt[name] && !LOOPBACK.test(opt[name])) {
       process.stderr.write(`--${name} must point at loopback; the load test sends traffic nowhere else\n`);
@@ -488,11 +490,16 @@ async function main() {
         for (const [name] of relays) record(`${measured}, all relays at once`, name, byName.get(name), 'round trips/s');
         for (const [name] of relays.slice(1)) againstBare(name, byName.get(BARE), byName.get(name), round);
       }
-      // Each slice starts with the next relay, so none is always the first or the last.
+      // Each slice starts with the next relay, so none is always the first or the last, and
+      // every other cycle of starts goes through them backwards, so none always runs just
+      // before or just after the bare relay either: on a machine other work shares, the rate
+      // drifts from one second to the next, and a fixed neighbour took or gave that drift.
       for (let slice = 0; !opt.together && slice < opt.slices; slice++) {
         const results = new Map();
-        for (let k = 0; k < relays.length; k++) {
-          const [name, server] = relays[(k + slice + round) % relays.length];
+        const turn = slice + round;
+        const order = relays.map((_, k) => relays[(k + turn) % relays.length]);
+        if (Math.floor(turn / relays.length) % 2 === 1) order.reverse();
+        for (const [name, server] of order) {
           const r = await workers.go(server.pairs, [server], slice + 1 < opt.slices);
           record(measured, name, r, 'round trips/s');
           results.set(name, r);

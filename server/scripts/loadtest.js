@@ -8,7 +8,7 @@
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
 //     [--workers 4] [--rounds 1] [--slices 1] [--together 0|1] [--timeout 600] [--baseline DIR[,DIR...]] [--database-url URL --redis-url URL]
-//     [--only uploads|turns] [--profile DIR] [--control 0|1] [--warmup 1]
+//     [--only uploads|turns] [--profile DIR] [--control 0|1] [--warmup 1] [--count-ticks DIR]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
 const os = require('node:os');
@@ -20,7 +20,7 @@ const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, control: 0, warmup: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, control: 0, warmup: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', 'count-ticks': '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -286,6 +286,8 @@ class Workers {
         const index = runs.filter(([p]) => p.shares[k]).findIndex(([p]) => p === prepared);
         return index < 0 ? [] : r.results[index].latencies;
       });
+      // Every operation a process served, warm-up included (for --count-ticks).
+      for (const s of servers) s.ops = (s.ops || 0) + latencies.length;
       return { seconds, count: latencies.length, local: prepared.local, serverCpu, mainCpu, storeCpu: storeUsed, threads, clientCpu, latency: percentiles(latencies) };
     });
   }
@@ -394,6 +396,28 @@ function relayTable(together) {
   return out;
 }
 
+// --count-ticks: what each relay process deferred per round trip (scripts/tickCounter.js wrote
+// it at exit; the round trips counted are every one it served, warm-up included).
+function tickReport(name, server) {
+  let data;
+  try {
+    data = JSON.parse(fs.readFileSync(server.tickFile, 'utf8'));
+  } catch (e) {
+    process.stdout.write(`ticks [${name}]: no counts (${e.message})\n`);
+    return;
+  }
+  const per = (n) => (n / server.ops).toFixed(2);
+  const { counts } = data;
+  let out = `ticks (sampled about 1 in ${data.sample}) [${name}] over ${server.ops} round trips, per round trip: process.nextTick ${per(counts.nextTick)}, queueMicrotask ${per(counts.queueMicrotask)}, promises made ${per(counts.promiseInit)}, promise reactions ${per(counts.promiseReaction)}; tick queue drains ${per(data.drains)}\n`;
+  out += `  async hooks (init, before, after, destroy, promise resolve): ${JSON.stringify(data.asyncHooks)}; Error.stackTraceLimit ${data.stackTraceLimit}; Error.prepareStackTrace ${data.prepareStackTrace}; node flags ${JSON.stringify(data.execArgv)}; process listeners ${JSON.stringify(data.listeners)}\n`;
+  const ticks = counts.nextTick;
+  out += `  tick queue length when a tick is queued (up to): ${data.queueLengths.map(([len, n]) => `${len} ${((100 * n) / ticks).toFixed(1)} %`).join(', ')}\n`;
+  for (const [kind, list] of Object.entries(data.callers)) {
+    for (const { caller, samples } of list.slice(0, 12)) out += `  ${kind} ${per(samples * data.sample)}  ${caller}\n`;
+  }
+  process.stdout.write(out);
+}
+
 // Settings go through the environment, so an older server version ignores the ones it lacks.
 const LOAD_ENV = {
   TAMARIND_LOG_LEVEL: 'warn',
@@ -431,10 +455,24 @@ async function main() {
   let dirs = 0;
   // --profile DIR: each game server writes a V8 CPU profile there when it stops.
   const profiling = opt.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(opt.profile)] : [];
+  // --count-ticks DIR: each relay counts what it defers (a copy run, never a measured one).
+  if (opt['count-ticks']) fs.mkdirSync(opt['count-ticks'], { recursive: true });
+  let counted = 0;
+  const counting = () => {
+    if (!opt['count-ticks']) return [[], {}, ''];
+    const file = path.join(path.resolve(opt['count-ticks']), `ticks-${process.pid}-${counted++}.json`);
+    return [['--require', path.join(__dirname, 'tickCounter.js')], { TAMARIND_TICK_COUNT_FILE: file }, file];
+  };
+  const withCounts = async (start) => {
+    const [nodeArgs, env, file] = counting();
+    const server = await start(nodeArgs, env);
+    server.tickFile = file;
+    return server;
+  };
   // The k-th process of a measurement runs on the k-th --server-cores set.
-  const startGame = (root, extraEnv = {}, k = 0) => spawnNode(path.join(root, 'src', 'index.js'), ['--port', '0'], {
-    ...LOAD_ENV, TAMARIND_DATA_DIR: path.join(tmp, `data-${dirs++}`), ...extraEnv,
-  }, profiling, serverCores[k % serverCores.length]);
+  const startGame = (root, extraEnv = {}, k = 0) => withCounts((nodeArgs, env) => spawnNode(path.join(root, 'src', 'index.js'), ['--port', '0'], {
+    ...LOAD_ENV, TAMARIND_DATA_DIR: path.join(tmp, `data-${dirs++}`), ...extraEnv, ...env,
+  }, [...profiling, ...nodeArgs], serverCores[k % serverCores.length]));
   // --only uploads|turns: measure one kind alone.
   const wants = (kind) => !opt.only || opt.only === kind;
   try {
@@ -456,7 +494,7 @@ async function main() {
       if (!wants('turns')) continue;
       // Every relay of the round runs at once on the same cores, idle but for its own turns,
       // each with its pairs ready; then they take turns --slices times on the same connections.
-      const bareRelay = () => spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, profiling, serverCores[0]);
+      const bareRelay = () => withCounts((nodeArgs, env) => spawnNode(path.join(__dirname, 'echoServer.js'), [], env, [...profiling, ...nodeArgs], serverCores[0]));
       const relays = [[BARE, await bareRelay(), false]];
       for (const [name, root] of variants) relays.push([name, await startGame(root), true]);
       // --control 1: a second bare relay measured as a version is, so the run shows what the
@@ -507,6 +545,7 @@ async function main() {
         for (const [name] of relays.slice(1)) againstBare(name, results.get(BARE), results.get(name), round);
       }
       await Promise.all(relays.map(([, server]) => server.stop()));
+      if (opt['count-ticks']) for (const [name, server] of relays) tickReport(name, server);
     }
 
     // One process against two, sharing PostgreSQL and Redis; each round measures every version in turn.

@@ -8,7 +8,7 @@
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
 //     [--workers 4] [--rounds 1] [--slices 1] [--together 0|1] [--timeout 600] [--baseline DIR[,DIR...]] [--database-url URL --redis-url URL]
-//     [--only uploads|turns] [--profile DIR] [--control 0|1] [--warmup 1] [--count-ticks DIR]
+//     [--only uploads|turns] [--profile DIR] [--profile-interval US] [--control 0|1] [--warmup 1] [--count-ticks DIR]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
 const os = require('node:os');
@@ -20,7 +20,7 @@ const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, control: 0, warmup: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', 'count-ticks': '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, control: 0, warmup: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', 'profile-interval': 0, 'count-ticks': '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
@@ -454,7 +454,8 @@ async function main() {
   variants.unshift(...baselines.map((dir) => [baselines.length > 1 ? path.basename(path.resolve(dir)) : 'baseline', path.resolve(dir)]));
   let dirs = 0;
   // --profile DIR: each game server writes a V8 CPU profile there when it stops.
-  const profiling = opt.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(opt.profile)] : [];
+  // --profile-interval US: a sample every US microseconds (V8's default is 1000).
+  const profiling = opt.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(opt.profile), ...(opt['profile-interval'] ? ['--cpu-prof-interval', String(opt['profile-interval'])] : [])] : [];
   // --count-ticks DIR: each relay counts what it defers (a copy run, never a measured one).
   if (opt['count-ticks']) fs.mkdirSync(opt['count-ticks'], { recursive: true });
   let counted = 0;

@@ -8,7 +8,7 @@
 //
 //   node scripts/loadtest.js [--clients 64] [--uploads 40] [--pairs 100] [--turns 100] [--seconds 0]
 //     [--workers 4] [--rounds 1] [--slices 1] [--together 0|1] [--timeout 600] [--baseline DIR[,DIR...]] [--database-url URL --redis-url URL]
-//     [--only uploads|turns] [--profile DIR]
+//     [--only uploads|turns] [--profile DIR] [--profile-interval US] [--control 0|1] [--warmup 1] [--count-ticks DIR]
 //     [--server-cores 7-8/9-10] [--database-cores 11-12] [--client-cores 13-14]
 const fs = require('node:fs');
 const os = require('node:os');
@@ -20,12 +20,14 @@ const CORES = /^\d+(-\d+)?(,\d+(-\d+)?)*(\/\d+(-\d+)?(,\d+(-\d+)?)*)*$/;
 const LOOPBACK = /^(redis|postgres(ql)?):\/\/([^@/]*@)?(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?(\/|$)/;
 
 function args() {
-  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
+  const opt = { clients: 64, uploads: 40, pairs: 100, turns: 100, seconds: 0, workers: 4, rounds: 1, slices: 1, together: 0, control: 0, warmup: 1, timeout: 600, baseline: '', 'database-url': '', 'redis-url': '', profile: '', 'profile-interval': 0, 'count-ticks': '', only: '', 'server-cores': '', 'database-cores': '', 'client-cores': '' };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
     const value = argv[i + 1];
-    const ok = key in opt && value !== undefined && (typeof opt[key] === 'string' || /^\d+$/.test(value));
+    // Whole numbers, but --seconds may be a fraction (short slices of the relays taking turns).
+    const number = key === 'seconds' ? /^\d+(\.\d+)?$/ : /^\d+$/;
+    const ok = key in opt && value !== undefined && (typeof opt[key] === 'string' || number.test(value));
     if (!ok) {
       process.stderr.write(`usage: node scripts/loadtest.js ${Object.keys(opt).map((k) => `[--${k} ${typeof opt[k] === 'string' ? 'TEXT' : 'N'}]`).join(' ')}\n`);
       process.exit(2);
@@ -38,7 +40,7 @@ function args() {
   opt.turns = Math.min(opt.turns, 2000);
   opt.seconds = Math.min(opt.seconds, 120);
   opt.workers = Math.max(1, Math.min(opt.workers, 16));
-  opt.slices = Math.max(1, Math.min(opt.slices, 50));
+  opt.slices = Math.max(1, Math.min(opt.slices, 500));
   for (const name of ['database-url', 'redis-url']) {
     if (opt[name] && !LOOPBACK.test(opt[name])) {
       process.stderr.write(`--${name} must point at loopback; the load test sends traffic nowhere else\n`);
@@ -71,6 +73,8 @@ function saveText(slot, i) {
 }
 
 const children = [];
+const BARE = 'bare socket.io relay';
+const CONTROL_RELAY = 'control: a second bare relay';
 
 // A command line that runs on the given cores only (taskset), or anywhere.
 const onCores = (cores, command, commandArgs) => (cores ? ['taskset', ['-c', cores, command, ...commandArgs]] : [command, commandArgs]);
@@ -282,6 +286,8 @@ class Workers {
         const index = runs.filter(([p]) => p.shares[k]).findIndex(([p]) => p === prepared);
         return index < 0 ? [] : r.results[index].latencies;
       });
+      // Every operation a process served, warm-up included (for --count-ticks).
+      for (const s of servers) s.ops = (s.ops || 0) + latencies.length;
       return { seconds, count: latencies.length, local: prepared.local, serverCpu, mainCpu, storeCpu: storeUsed, threads, clientCpu, latency: percentiles(latencies) };
     });
   }
@@ -364,9 +370,9 @@ function scalingTable() {
 
 // Each version's relay against the bare relay of the same round: throughput and CPU per round trip.
 const relayRatios = new Map();
-function againstBare(server, bare, r) {
+function againstBare(server, bare, r, round) {
   if (!relayRatios.has(server)) relayRatios.set(server, []);
-  relayRatios.get(server).push({ rate: (r.count / r.seconds) / (bare.count / bare.seconds), cpu: (r.serverCpu / r.count) / (bare.serverCpu / bare.count) });
+  relayRatios.get(server).push({ round, rate: (r.count / r.seconds) / (bare.count / bare.seconds), cpu: (r.serverCpu / r.count) / (bare.serverCpu / bare.count) });
 }
 function relayTable(together) {
   if (relayRatios.size === 0) return '';
@@ -376,11 +382,40 @@ function relayTable(together) {
     const at = (q) => (s[Math.round(q * (s.length - 1))] * 100).toFixed(0);
     return `${at(0.5)} % | ${at(0.25)}–${at(0.75)} % | ${at(0)}–${at(1)} %`;
   };
-  let out = `\n| against the bare relay, ${together ? 'at the same time on the same cores' : 'same slice'} | server | throughput: median | middle half | range | CPU per round trip: median | middle half | range | slices |\n|---|---|---|---|---|---|---|---|---|\n`;
+  // Each round has fresh processes, and a process keeps what it was dealt (its code's
+  // optimisation, its memory's layout) for the whole round: the rounds' own medians show that.
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+  const byRound = (list) => {
+    const rounds = [...new Set(list.map((x) => x.round))].map((k) => median(list.filter((x) => x.round === k).map((x) => x.rate)));
+    return `${(Math.min(...rounds) * 100).toFixed(0)}–${(Math.max(...rounds) * 100).toFixed(0)} %`;
+  };
+  let out = `\n| against the bare relay, ${together ? 'at the same time on the same cores' : 'same slice'} | server | throughput: median | middle half | range | rounds' medians | CPU per round trip: median | middle half | range | slices |\n|---|---|---|---|---|---|---|---|---|---|\n`;
   for (const [server, list] of relayRatios) {
-    out += `| PvP turn round trips, 1 process | ${server} | ${spread(list.map((x) => x.rate))} | ${spread(list.map((x) => x.cpu))} | ${list.length} |\n`;
+    out += `| PvP turn round trips, 1 process | ${server} | ${spread(list.map((x) => x.rate))} | ${byRound(list)} | ${spread(list.map((x) => x.cpu))} | ${list.length} |\n`;
   }
   return out;
+}
+
+// --count-ticks: what each relay process deferred per round trip (scripts/tickCounter.js wrote
+// it at exit; the round trips counted are every one it served, warm-up included).
+function tickReport(name, server) {
+  let data;
+  try {
+    data = JSON.parse(fs.readFileSync(server.tickFile, 'utf8'));
+  } catch (e) {
+    process.stdout.write(`ticks [${name}]: no counts (${e.message})\n`);
+    return;
+  }
+  const per = (n) => (n / server.ops).toFixed(2);
+  const { counts } = data;
+  let out = `ticks (sampled about 1 in ${data.sample}) [${name}] over ${server.ops} round trips, per round trip: process.nextTick ${per(counts.nextTick)}, queueMicrotask ${per(counts.queueMicrotask)}, promises made ${per(counts.promiseInit)}, promise reactions ${per(counts.promiseReaction)}; tick queue drains ${per(data.drains)}\n`;
+  out += `  async hooks (init, before, after, destroy, promise resolve): ${JSON.stringify(data.asyncHooks)}; Error.stackTraceLimit ${data.stackTraceLimit}; Error.prepareStackTrace ${data.prepareStackTrace}; node flags ${JSON.stringify(data.execArgv)}; process listeners ${JSON.stringify(data.listeners)}\n`;
+  const ticks = counts.nextTick;
+  out += `  tick queue length when a tick is queued (up to): ${data.queueLengths.map(([len, n]) => `${len} ${((100 * n) / ticks).toFixed(1)} %`).join(', ')}\n`;
+  for (const [kind, list] of Object.entries(data.callers)) {
+    for (const { caller, samples } of list.slice(0, 12)) out += `  ${kind} ${per(samples * data.sample)}  ${caller}\n`;
+  }
+  process.stdout.write(out);
 }
 
 // Settings go through the environment, so an older server version ignores the ones it lacks.
@@ -419,11 +454,26 @@ async function main() {
   variants.unshift(...baselines.map((dir) => [baselines.length > 1 ? path.basename(path.resolve(dir)) : 'baseline', path.resolve(dir)]));
   let dirs = 0;
   // --profile DIR: each game server writes a V8 CPU profile there when it stops.
-  const profiling = opt.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(opt.profile)] : [];
+  // --profile-interval US: a sample every US microseconds (V8's default is 1000).
+  const profiling = opt.profile ? ['--cpu-prof', '--cpu-prof-dir', path.resolve(opt.profile), ...(opt['profile-interval'] ? ['--cpu-prof-interval', String(opt['profile-interval'])] : [])] : [];
+  // --count-ticks DIR: each relay counts what it defers (a copy run, never a measured one).
+  if (opt['count-ticks']) fs.mkdirSync(opt['count-ticks'], { recursive: true });
+  let counted = 0;
+  const counting = () => {
+    if (!opt['count-ticks']) return [[], {}, ''];
+    const file = path.join(path.resolve(opt['count-ticks']), `ticks-${process.pid}-${counted++}.json`);
+    return [['--require', path.join(__dirname, 'tickCounter.js')], { TAMARIND_TICK_COUNT_FILE: file }, file];
+  };
+  const withCounts = async (start) => {
+    const [nodeArgs, env, file] = counting();
+    const server = await start(nodeArgs, env);
+    server.tickFile = file;
+    return server;
+  };
   // The k-th process of a measurement runs on the k-th --server-cores set.
-  const startGame = (root, extraEnv = {}, k = 0) => spawnNode(path.join(root, 'src', 'index.js'), ['--port', '0'], {
-    ...LOAD_ENV, TAMARIND_DATA_DIR: path.join(tmp, `data-${dirs++}`), ...extraEnv,
-  }, profiling, serverCores[k % serverCores.length]);
+  const startGame = (root, extraEnv = {}, k = 0) => withCounts((nodeArgs, env) => spawnNode(path.join(root, 'src', 'index.js'), ['--port', '0'], {
+    ...LOAD_ENV, TAMARIND_DATA_DIR: path.join(tmp, `data-${dirs++}`), ...extraEnv, ...env,
+  }, [...profiling, ...nodeArgs], serverCores[k % serverCores.length]));
   // --only uploads|turns: measure one kind alone.
   const wants = (kind) => !opt.only || opt.only === kind;
   try {
@@ -445,44 +495,58 @@ async function main() {
       if (!wants('turns')) continue;
       // Every relay of the round runs at once on the same cores, idle but for its own turns,
       // each with its pairs ready; then they take turns --slices times on the same connections.
-      const relays = [['bare socket.io relay', await spawnNode(path.join(__dirname, 'echoServer.js'), [], {}, profiling, serverCores[0]), false]];
+      const bareRelay = () => withCounts((nodeArgs, env) => spawnNode(path.join(__dirname, 'echoServer.js'), [], env, [...profiling, ...nodeArgs], serverCores[0]));
+      const relays = [[BARE, await bareRelay(), false]];
       for (const [name, root] of variants) relays.push([name, await startGame(root), true]);
+      // --control 1: a second bare relay measured as a version is, so the run shows what the
+      // method itself reads for two equal relays (100 % when it is unbiased).
+      if (opt.control) relays.push([CONTROL_RELAY, await bareRelay(), false]);
       const measured = 'PvP turn round trips, 1 process';
       for (const [name, server, matchmaking] of relays) {
         process.stdout.write(`${measured} [${name}]: preparing ${opt.pairs} pairs\n`);
         server.pairs = await workers.prepare(opt.pairs, pairJob([server], matchmaking));
       }
-      for (let slice = 0; opt.together && slice < opt.slices; slice++) {
-        // --together: the bare relay and a version at the same time on the same cores, which
-        // share them out evenly; whatever else takes from those cores takes from both alike.
-        // The versions take turns at being first, as the relays do below.
-        const [, bareServer] = relays[0];
-        const versions = relays.slice(1);
-        for (let k = 0; k < versions.length; k++) {
-          const [name, server] = versions[(k + slice + round) % versions.length];
-          const keep = slice + 1 < opt.slices || k + 1 < versions.length;
-          // Every other slice the bare relay's pairs start second, so the order in which the
-          // client processes start and serve the two jobs favours neither.
-          const bareFirst = (slice + round) % 2 === 0;
-          const both = [[bareServer.pairs, [bareServer]], [server.pairs, [server]]];
-          const [bare, r] = bareFirst ? await workers.together(both, keep) : (await workers.together(both.reverse(), keep)).reverse();
-          record(`${measured}, beside the other relay`, 'bare socket.io relay', bare, 'round trips/s');
-          record(`${measured}, beside the other relay`, name, r, 'round trips/s');
-          againstBare(name, bare, r);
+      // A fresh process runs its first seconds of turns partly unoptimised, its compiler threads
+      // busy beside it: each relay plays --warmup unrecorded slices before any is measured.
+      // With --together they warm up together, as they are then measured.
+      for (let w = 0; w < opt.warmup; w++) {
+        const groups = opt.together ? [relays] : relays.map((relay) => [relay]);
+        for (const group of groups) {
+          const results = await workers.together(group.map(([, server]) => [server.pairs, [server]]), true);
+          group.forEach(([name], k) => process.stdout.write(`${measured} [${name}]: warm-up, ${(results[k].count / results[k].seconds).toFixed(0)} round trips/s (not recorded)\n`));
         }
       }
-      // Each slice starts with the next relay, so none is always the first or the last.
+      // --together: every relay at the same time on the same cores, which share them out
+      // evenly; whatever else takes from those cores takes from all alike. All of them run in
+      // every slice: a relay left idle while others run (as when each version ran beside the bare
+      // relay in turn) comes back slower than one kept busy, and a second bare relay measured
+      // that way read 91 %. Each slice the next relay's pairs start first, so the order in which
+      // the client processes start and serve the jobs favours none.
+      for (let slice = 0; opt.together && slice < opt.slices; slice++) {
+        const order = relays.map((_, k) => relays[(k + slice + round) % relays.length]);
+        const results = await workers.together(order.map(([, server]) => [server.pairs, [server]]), slice + 1 < opt.slices);
+        const byName = new Map(order.map(([name], k) => [name, results[k]]));
+        for (const [name] of relays) record(`${measured}, all relays at once`, name, byName.get(name), 'round trips/s');
+        for (const [name] of relays.slice(1)) againstBare(name, byName.get(BARE), byName.get(name), round);
+      }
+      // Each slice starts with the next relay, so none is always the first or the last, and
+      // every other cycle of starts goes through them backwards, so none always runs just
+      // before or just after the bare relay either: on a machine other work shares, the rate
+      // drifts from one second to the next, and a fixed neighbour took or gave that drift.
       for (let slice = 0; !opt.together && slice < opt.slices; slice++) {
         const results = new Map();
-        for (let k = 0; k < relays.length; k++) {
-          const [name, server] = relays[(k + slice + round) % relays.length];
+        const turn = slice + round;
+        const order = relays.map((_, k) => relays[(k + turn) % relays.length]);
+        if (Math.floor(turn / relays.length) % 2 === 1) order.reverse();
+        for (const [name, server] of order) {
           const r = await workers.go(server.pairs, [server], slice + 1 < opt.slices);
           record(measured, name, r, 'round trips/s');
           results.set(name, r);
         }
-        for (const [name] of variants) againstBare(name, results.get('bare socket.io relay'), results.get(name));
+        for (const [name] of relays.slice(1)) againstBare(name, results.get(BARE), results.get(name), round);
       }
       await Promise.all(relays.map(([, server]) => server.stop()));
+      if (opt['count-ticks']) for (const [name, server] of relays) tickReport(name, server);
     }
 
     // One process against two, sharing PostgreSQL and Redis; each round measures every version in turn.

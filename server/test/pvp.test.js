@@ -111,6 +111,15 @@ describe('PvP matchmaking and relay', () => {
     assert.equal(h.pending('pvpError'), 2);
   });
 
+  it('answers the acknowledgement of an event sent without a payload', async () => {
+    const a = await connect();
+    // The acknowledgement then stands where the payload would; a lost one would leave the client
+    // waiting. The second request is rejected again, not ignored: the first left the connection idle.
+    for (const event of ['sendBattleTurn', 'requestBattle', 'requestBattle']) {
+      assert.deepEqual(await a.socket.timeout(5000).emitWithAck(event), { status: 'rejected' }, event);
+    }
+  });
+
   it('drops a waiting requester that disconnects', async () => {
     const gone = await connect();
     assert.equal(await gone.requestBattleAck('Gone'), 'waiting');

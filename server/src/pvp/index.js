@@ -30,7 +30,7 @@ const CONTROL = /[\u0000-\u001F\u007F]/;
 function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }) {
   const sockets = io.of('/').sockets;
   const local = (sid) => sockets.get(sid);
-  // Of each paired connection, the way to its peer on this process (made once per battle).
+  // Of each paired connection, the way to its peer (made once per battle).
   const relays = new WeakMap();
   const describe = (socket) => `connection ${socket.id}`;
 
@@ -48,7 +48,10 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     });
     socket.data.state = 'paired';
     socket.data.peer = peer.sid;
-    relays.set(socket, io.local.to(peer.sid));
+    // A connection stays on the process it came to: a peer here is reached through this
+    // process's adapter alone (which encodes the WebSocket frame once), one held by another
+    // process through the cluster adapter, for the whole battle.
+    relays.set(socket, local(peer.sid) ? io.local.to(peer.sid) : io.to(peer.sid));
   }
 
   // The waiting side of a pair accepts the newcomer, if it is still waiting here. It is the
@@ -184,10 +187,7 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
       return reject(socket, 'sendBattleTurn dropped: "sid" is not the paired opponent');
     }
     if (!isObject(payload.battleTurnData)) return reject(socket, 'sendBattleTurn.battleTurnData must be a JSON object');
-    // A peer on this process gets it from this process's adapter alone (which encodes the
-    // WebSocket frame once); only a remote one goes through the cluster adapter.
-    const toPeer = local(peer) ? relays.get(socket) : undefined;
-    (toPeer || io.to(peer)).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
+    relays.get(socket).emit('receiveBattleTurn', { battleTurn: payload.battleTurnData });
     return 'relayed';
   }
 
@@ -239,14 +239,19 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
     socket.data.peer = null;
     const bucket = new TokenBucket(settings.pvpEventsPerSecond, settings.pvpEventBurst, clock);
 
-    // One listener sees every event the client sends, known or not, and runs the flood limit,
-    // the payload check and then the handler, so nothing oversized or too deep is queued,
-    // stored or encoded. Its arguments are the event's: the payload first, the
-    // acknowledgement (when asked for) last.
-    socket.onAny(function onEvent(event, payload, ack) {
+    // One socket middleware sees every event the client sends, known or not, and runs the
+    // flood limit, the payload check and then the handler, so nothing oversized or too deep is
+    // queued, stored or encoded. It never calls `next`: the event is handled here once, and
+    // Socket.IO neither defers it a tick nor emits it to listeners (there are none). `args` is
+    // the event as sent: its name, the payload, the acknowledgement (when asked for) last.
+    socket.use(function onEvent(args) {
       // Packets already decoded when the connection was closed still arrive here.
       if (!socket.connected) return;
-      const last = arguments[arguments.length - 1];
+      const event = args[0];
+      // Decoded JSON holds no functions: a function is the acknowledgement, always last.
+      const last = args[args.length - 1];
+      const ack = typeof last === 'function' ? last : undefined;
+      const payload = args[1] === ack ? undefined : args[1];
       try {
         if (!bucket.take()) {
           log.warn('pvp', `${describe(socket)} sent more than ${settings.pvpEventsPerSecond} events a second; disconnected`);
@@ -258,17 +263,17 @@ function attachPvp(io, { queue, cluster, sessions, store, clock, log, settings }
           log.debug('pvp', `${describe(socket)}: unknown event dropped`);
           return;
         }
-        const refused = arguments.length > 1 && typeof payload !== 'function' ? checkPayload(payload, handler.cap) : '';
+        const refused = checkPayload(payload, handler.cap);
         if (refused) {
           const error = `${event} dropped: ${refused}`;
           reject(socket, error);
-          answer(last, 'rejected', error);
+          answer(ack, 'rejected', error);
           return;
         }
         handler.run(socket, payload, ack);
       } catch (e) {
         // No error of one connection's event may escape into Socket.IO and end the process.
-        failed(socket, event, last, e);
+        failed(socket, event, ack, e);
       }
     });
     socket.on('disconnect', (reason) => {

@@ -91,8 +91,10 @@ bool GameView::Open(std::string& error) {
 }
 
 void GameView::LoadScreens() {
-    engine::ui::LayoutLibrary::Current().LoadDirectory(engine::Resources::AssetsRoot() /
-                                                       "layouts");  // problems are logged; the rest loads
+    // Headless, a second thread shares the files (in a window this already runs beside SDL's start).
+    // Problems are logged; the rest loads.
+    engine::ui::LayoutLibrary::Current().LoadDirectory(engine::Resources::AssetsRoot() / "layouts",
+                                                       options_.headless);
     if (!options_.demo) BuildScene();  // the demo is the toolkit's own screen, not the game's
 }
 

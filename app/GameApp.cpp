@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "app/GameWindow.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -188,6 +189,8 @@ int GameApp::Run() {
     mainController_ = std::make_unique<Controller::MainController>();
     // The content parses on a worker too.
     Controller::GameController::PreloadContent();
+    // Loading SDL2 holds the loader's lock, which starting a thread waits for: after the workers.
+    if (!options_.headless) GameWindow::OpenLibrariesAhead();
     view_ = std::make_unique<GameView>(options_, runtime_, std::move(layouts));
     std::string error;
     if (!view_->Open(error)) {

@@ -62,7 +62,6 @@ std::filesystem::path GameView::CacheFolder(const Options& options) {
 
 void GameView::PrepareProcess(const Options& options) {
     if (!options.headless) GameWindow::UseComposeCache(CacheFolder(options) / "compose");
-    if (!options.headless) GameWindow::OpenLibrariesAhead();  // a thread: after the environment is set
 }
 
 std::jthread GameView::LoadLayoutsAhead(const Options& options) {

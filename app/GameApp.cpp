@@ -7,15 +7,16 @@
 #include <random>
 #include <thread>
 
+#include "app/GameWindow.h"
 #include "engine/audio/MixerAudio.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/RealClock.h"
-#include "game/Controller/PvpTrialController.h"
 #include "engine/ui/Button.h"
 #include "game/Controller/MainController.h"
+#include "game/Controller/PvpTrialController.h"
 #include "game/Data/ContentPreload.h"
 #include "game/Helper/BackKeyHelper.h"
 
@@ -156,7 +157,8 @@ void GameApp::RunFramesUntil(Done done) {
         const bool socketBusy = links_ && links_->pvp().UsesNetwork();
         http_->WaitForActivity(view_->IdleMilliseconds());
         if (socketBusy && http_->InFlight() == 0 && view_->IdleMilliseconds() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the socket's news comes in real time
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(1));  // the socket's news comes in real time
         const double dt = view_->FrameTime(clock.Lap(), http_->InFlight() > 0 || socketBusy);
         view_->BeforeFrame(dt);
         runtime_->RunFrame(dt);
@@ -178,13 +180,18 @@ int GameApp::Run() {
     engine::RealClock shownClock;
     menuClock_ = engine::RealClock();
     GameView::PrepareProcess(options_);  // before any thread starts
+    // The layouts load on a worker while the store opens, the profile is read and the content
+    // parses (and in a window while SDL's video starts).
+    std::jthread layouts = GameView::LoadLayoutsAhead(options_);
     SetUpEngine();
     // The menu controller comes first: the profile and the migration of old
     // preference keys before anything else reads them.
     mainController_ = std::make_unique<Controller::MainController>();
-    // The content parses on a worker while the layouts load and the screens are made.
+    // The content parses on a worker too.
     Controller::GameController::PreloadContent();
-    view_ = std::make_unique<GameView>(options_, runtime_);
+    // Loading SDL2 holds the loader's lock, which starting a thread waits for: after the workers.
+    if (!options_.headless) GameWindow::OpenLibrariesAhead();
+    view_ = std::make_unique<GameView>(options_, runtime_, std::move(layouts));
     std::string error;
     if (!view_->Open(error)) {
         engine::Log::Error("{}", error);

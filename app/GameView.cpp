@@ -42,10 +42,11 @@ std::optional<std::string> ReadScript(const std::string& file, std::string& erro
 }
 }  // namespace
 
-GameView::GameView(const Options& options, std::shared_ptr<engine::Runtime> runtime)
-    : options_(options), runtime_(std::move(runtime)) {}
+GameView::GameView(const Options& options, std::shared_ptr<engine::Runtime> runtime, std::jthread layouts)
+    : options_(options), runtime_(std::move(runtime)), layouts_(std::move(layouts)) {}
 
 GameView::~GameView() {
+    if (layouts_.joinable()) layouts_.join();
     driver_.reset();
     demo_.reset();
     stage_.root().ClearChildren();
@@ -61,7 +62,15 @@ std::filesystem::path GameView::CacheFolder(const Options& options) {
 
 void GameView::PrepareProcess(const Options& options) {
     if (!options.headless) GameWindow::UseComposeCache(CacheFolder(options) / "compose");
-    if (!options.headless) GameWindow::OpenLibrariesAhead();  // a thread: after the environment is set
+}
+
+std::jthread GameView::LoadLayoutsAhead(const Options& options) {
+    auto& layouts = engine::ui::LayoutLibrary::Current();
+    Helper::LayoutComponents::Register(layouts.components());
+    // In a window the game thread starts SDL's video meanwhile, which takes the other core.
+    // Problems are logged; the rest loads.
+    return std::jthread([&layouts, folder = engine::Resources::AssetsRoot() / "layouts",
+                         inParallel = options.headless] { layouts.LoadDirectory(folder, inParallel); });
 }
 
 bool GameView::Open(std::string& error) {
@@ -76,25 +85,13 @@ bool GameView::Open(std::string& error) {
             return false;
         }
     }
-    Helper::LayoutComponents::Register(engine::ui::LayoutLibrary::Current().components());
     stage_.AttachTo(*runtime_);
-    if (options_.headless) {
-        LoadScreens();
-        return true;
-    }
-    // SDL's video must start on this thread, and starting it (the display connection, its input
-    // method) takes longer than anything else here: the layouts load and the screens are made on a
-    // worker meanwhile. Until the join the worker alone touches the layouts and the stage's tree.
-    std::thread screens([this] { LoadScreens(); });
-    window_ = GameWindow::Open(stage_, CacheFolder(options_) / "art", error);
-    screens.join();
-    return window_ != nullptr;
-}
-
-void GameView::LoadScreens() {
-    engine::ui::LayoutLibrary::Current().LoadDirectory(engine::Resources::AssetsRoot() /
-                                                       "layouts");  // problems are logged; the rest loads
+    // SDL's video must start on this thread; it takes longer than the layouts' load.
+    if (!options_.headless) window_ = GameWindow::Open(stage_, CacheFolder(options_) / "art", error);
+    if (layouts_.joinable()) layouts_.join();
+    if (!options_.headless && !window_) return false;
     if (!options_.demo) BuildScene();  // the demo is the toolkit's own screen, not the game's
+    return true;
 }
 
 void GameView::BuildScene() {
@@ -240,7 +237,8 @@ bool GameView::StartNewGame(std::string& error) {
     // The first free slot: a quick start never overwrites a save.
     int slot = 1;
     while (Data::Player::SlotTaken(slot)) ++slot;
-    newGame(Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], slot));
+    newGame(
+        Data::Player::FromCharacter(characters->collection[static_cast<size_t>(options_.newGame) - 1], slot));
     return true;
 }
 

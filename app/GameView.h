@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/Options.h"
 #include "engine/automation/ScriptDriver.h"
@@ -28,7 +29,8 @@ class GameWindow;
 // before and after each frame.
 class GameView {
 public:
-    GameView(const Options& options, std::shared_ptr<engine::Runtime> runtime);
+    // `layouts` is the worker of LoadLayoutsAhead, joined by Open (or by the destructor).
+    GameView(const Options& options, std::shared_ptr<engine::Runtime> runtime, std::jthread layouts);
     ~GameView();
     GameView(const GameView&) = delete;
     GameView& operator=(const GameView&) = delete;
@@ -37,8 +39,12 @@ public:
     static std::filesystem::path CacheFolder(const Options& options);
     // What the window needs set up before any thread starts (the environment).
     static void PrepareProcess(const Options& options);
+    // Starts loading the layouts on a worker, first of all at start-up (headless a second thread
+    // shares the files). Until the view joins it, nothing else may touch the layout library.
+    static std::jthread LoadLayoutsAhead(const Options& options);
 
-    // Loads the layouts and the script, opens the window unless headless.
+    // Reads the script, opens the window unless headless, waits for the layouts and puts the
+    // game's screens on the stage (unless the demo runs).
     // False with `error` when the run cannot go on (no window, a bad script).
     bool Open(std::string& error);
     // The loading mask ("LoadingMask") and its progress text.
@@ -74,8 +80,6 @@ public:
     bool Screenshot(const std::string& file, std::string& error);
 
 private:
-    // Loads the layouts and, unless the demo runs, puts the game's screens on the stage.
-    void LoadScreens();
     // Puts every screen's layout on the stage, back to front.
     void BuildScene();
     void Finish(int code);
@@ -84,6 +88,7 @@ private:
 
     Options options_;
     std::shared_ptr<engine::Runtime> runtime_;
+    std::jthread layouts_;
     engine::ui::Stage stage_;
     std::unique_ptr<GameWindow> window_;
     std::unique_ptr<engine::render::Canvas> offscreen_;

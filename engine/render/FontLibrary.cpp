@@ -13,6 +13,7 @@ namespace engine::render {
 
 namespace {
 constexpr size_t kOpenFaces = 4;
+constexpr size_t kMaxWidths = 8192;
 constexpr int kAheadSize = 24;  // any size: the face is set to the size asked for
 constexpr const char* kWarmUpText = "開始 Start 1";
 
@@ -165,10 +166,17 @@ TTF_Font* FontLibrary::Font(int pixelSize) {
 }
 
 float FontLibrary::Width(std::string_view text, int pixelSize) {
+    if (text.empty()) return 0;
+    pixelSize = ClampSize(pixelSize);
+    widthKey_.assign(reinterpret_cast<const char*>(&pixelSize), sizeof pixelSize);
+    widthKey_ += text;
+    if (auto it = widths_.find(widthKey_); it != widths_.end()) return it->second;
     TTF_Font* font = Font(pixelSize);
-    if (!font || text.empty()) return 0;
+    if (!font) return 0;
     int w = 0, h = 0;
-    if (Ttf().SizeUTF8(font, std::string(text).c_str(), &w, &h) != 0) return 0;
+    if (Ttf().SizeUTF8(font, widthKey_.c_str() + sizeof pixelSize, &w, &h) != 0) return 0;
+    if (widths_.size() >= kMaxWidths) widths_.clear();
+    widths_.emplace(widthKey_, static_cast<float>(w));
     return static_cast<float>(w);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ui/TextMeasure.h"
@@ -67,6 +68,10 @@ private:
     std::vector<TTF_Font*> ahead_;  // opened by the worker, not yet set to a size in use
     std::string aheadError_;
     std::map<int, int> lineSkips_;  // by size
+    // Layouts measure the same texts again and again (each word, then the line; every frame of an
+    // animation): shaping is most of a measure. Keyed by the size's bytes, then the text.
+    std::unordered_map<std::string, float> widths_;
+    std::string widthKey_;  // reused, so a measure found needs no allocation
     uint64_t uses_ = 0;
     bool failed_ = false;  // reported once; later calls answer nothing
 };

@@ -1,6 +1,7 @@
 #include "engine/render/ImageLibrary.h"
 
 #include <algorithm>
+#include <system_error>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -38,6 +39,11 @@ ImageLibrary::ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot
                            std::filesystem::path rasterCache)
     : renderer_(renderer), root_(std::move(artRoot)) {
     if (!rasterCache.empty()) cache_ = std::make_unique<RasterCache>(std::move(rasterCache));
+    try {
+        byBaseNameAhead_ = std::async(std::launch::async, &ImageLibrary::IndexFolder, root_);
+    } catch (const std::system_error&) {
+        // No thread to spare: the first name without a folder walks them itself.
+    }
 }
 
 ImageLibrary::~ImageLibrary() {
@@ -50,6 +56,7 @@ void ImageLibrary::Clear() {
     textures_.clear();
     bytes_ = 0;
     ++drops_;
+    byBaseNameAhead_ = {};  // waits for the walk: the folders may have changed too
     byBaseName_.reset();
 }
 
@@ -141,21 +148,23 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
     return texture;
 }
 
-const std::map<std::string, std::filesystem::path>& ImageLibrary::ByBaseName() {
-    if (!byBaseName_) {
-        byBaseName_.emplace();
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            const auto& path = it->path();
-            if (!it->is_regular_file(ec) || (path.extension() != ".svg" && path.extension() != ".png"))
-                continue;
-            auto [entry, added] = byBaseName_->emplace(path.stem().string(), path);
-            if (!added && entry->second.extension() == ".png" && path.extension() == ".svg")
-                entry->second = path;
-        }
-    }
+const ImageLibrary::NameIndex& ImageLibrary::ByBaseName() {
+    if (!byBaseName_)
+        byBaseName_.emplace(byBaseNameAhead_.valid() ? byBaseNameAhead_.get() : IndexFolder(root_));
     return *byBaseName_;
+}
+
+ImageLibrary::NameIndex ImageLibrary::IndexFolder(const std::filesystem::path& root) {
+    NameIndex index;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const auto& path = it->path();
+        if (!it->is_regular_file(ec) || (path.extension() != ".svg" && path.extension() != ".png")) continue;
+        auto [entry, added] = index.emplace(path.stem().string(), path);
+        if (!added && entry->second.extension() == ".png" && path.extension() == ".svg") entry->second = path;
+    }
+    return index;
 }
 
 void ImageLibrary::BeginFrame() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,15 +58,20 @@ private:
     };
     SDL_Texture* Load(const std::string& name, int width, int height, bool& scalable);
     void Evict();
+    using NameIndex = std::map<std::string, std::filesystem::path>;
     // Every image under the art folder by its file name without extension.
-    const std::map<std::string, std::filesystem::path>& ByBaseName();
+    const NameIndex& ByBaseName();
+    static NameIndex IndexFolder(const std::filesystem::path& root);
 
     SDL_Renderer* renderer_;
     std::filesystem::path root_;
     std::map<std::tuple<std::string, int, int>, Cached> textures_;
     std::set<std::string> pngs_;     // names whose one texture serves every size
     std::set<std::string> missing_;  // reported once
-    std::optional<std::map<std::string, std::filesystem::path>> byBaseName_;
+    std::optional<NameIndex> byBaseName_;
+    // The first screen's pictures are named without their folder: the walk of the art folders
+    // starts on a worker when the library is made and is joined at the first such name.
+    std::future<NameIndex> byBaseNameAhead_;
     std::unique_ptr<RasterCache> cache_;
     uint64_t uses_ = 0;
     uint64_t drops_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,14 +34,21 @@ public:
     using Factory =
         std::function<void(Node& node, engine::json::JsonNode& config, ComponentContext& context)>;
 
-    void Register(std::string type, Factory factory) { factories_[std::move(type)] = std::move(factory); }
+    void Register(std::string type, Factory factory) {
+        factories_[std::move(type)] = std::move(factory);
+        ++version_;
+    }
     const Factory* Find(std::string_view type) const {
         auto it = factories_.find(std::string(type));
         return it == factories_.end() ? nullptr : &it->second;
     }
 
+    // Changes with every registration: trees built before it lack the new components.
+    uint64_t version() const { return version_; }
+
 private:
     std::map<std::string, Factory> factories_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace engine::ui

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace engine::ui {
 // The screen and popup layouts, one JSON file each, loaded at start-up from
 // assets/layouts and named by file stem ("demo.json" is "demo"). Loading
 // builds every layout once, so every problem is reported at start-up; a file
-// that does not parse is left out and the others load.
+// that does not parse is left out and the others load. The tree built at load
+// is the layout's first instance: most layouts are instantiated once, at start.
 class LayoutLibrary {
 public:
     LayoutLibrary();
@@ -28,8 +30,9 @@ public:
     // Register component factories before loading, so layouts can name them.
     ComponentRegistry& components() { return *components_; }
 
-    // Loads every *.json file of a folder (sorted by name). False when any problem was found.
-    bool LoadDirectory(const std::filesystem::path& folder);
+    // Loads every *.json file of a folder (kept and reported in the order of their names). With
+    // `inParallel` a second thread loads some of the files. False when any problem was found.
+    bool LoadDirectory(const std::filesystem::path& folder, bool inParallel = false);
     // Loads one layout from text; `file` names it in errors.
     bool LoadText(const std::string& name, std::string_view text, const std::string& file);
 
@@ -45,7 +48,22 @@ private:
     struct Entry {
         engine::json::NodePtr spec;
         std::string file;
+        // The tree built at load, until the first Instantiate takes it; built with the
+        // components of `registryVersion`.
+        mutable std::shared_ptr<Node> spare;
+        uint64_t registryVersion = 0;
     };
+    // One file's parse and build. It reads only the component registry, so files load on
+    // several threads at once.
+    struct Loaded {
+        std::string name;
+        std::optional<Entry> entry;
+        std::vector<LayoutError> errors;
+    };
+    Loaded Load(std::string name, std::string_view text, const std::string& file) const;
+    // Keeps a loaded layout and its problems, logging them; false when there were any.
+    bool Keep(Loaded loaded);
+
     std::shared_ptr<ComponentRegistry> components_;
     std::map<std::string, Entry> layouts_;
     std::vector<LayoutError> errors_;

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Canvas.h"
 #include "engine/render/FontLibrary.h"
@@ -111,15 +114,43 @@ TEST(FontSizes, AFewFacesServeEverySizeAlike) {
     std::string error;
     ASSERT_TRUE(engine::render::SdlSubsystems::EnsureText(error)) << error;
     const std::string text = "第一年九月 現金 1,200";
+    const std::string unmeasured = "薪金 3,450 元";  // measured by the set-back face, not remembered
     FontLibrary fresh(assets.font);
     const float width = fresh.Width(text, 22), height = fresh.LineHeight(22);
+    const float otherWidth = fresh.Width(unmeasured, 22);
 
     FontLibrary reused(assets.font);
     for (int size = 16; size <= 64; size += 3) EXPECT_GT(reused.Width(text, size), 0) << size;
     EXPECT_LE(reused.openFaces(), 4u);
     EXPECT_EQ(reused.Width(text, 22), width);
+    EXPECT_EQ(reused.Width(unmeasured, 22), otherWidth);
     EXPECT_EQ(reused.LineHeight(22), height);
     EXPECT_GT(reused.Width(text, 64), 2 * width);
+}
+
+// Widths are remembered by size and text: measured again (also once more texts were measured than
+// are remembered) they are what a library measuring each once answers.
+TEST(FontSizes, RememberedWidthsKeepToTheirSizeAndText) {
+    const auto assets = Canvas::DefaultAssets();
+    ASSERT_FALSE(assets.font.file.empty()) << assets.fontError;
+    std::string error;
+    ASSERT_TRUE(engine::render::SdlSubsystems::EnsureText(error)) << error;
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"開始", 22}, {"開始", 44}, {"開始遊戲", 22}, {"開", 22}, {"Start", 30}, {"1", 30}, {"", 30}};
+    FontLibrary once(assets.font);
+    std::vector<float> widths;
+    for (const auto& [text, size] : cases) widths.push_back(once.Width(text, size));
+    EXPECT_GT(widths[1], widths[0]);
+    EXPECT_GT(widths[2], widths[0]);
+    EXPECT_EQ(widths.back(), 0);
+
+    FontLibrary remembering(assets.font);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(remembering.Width(cases[i].first, cases[i].second), widths[i])
+                << cases[i].first << " at " << cases[i].second << ", round " << round;
+        for (int n = 0; n < 5000; ++n) remembering.Width(std::to_string(n), 12);  // past what is kept
+    }
 }
 
 }  // namespace

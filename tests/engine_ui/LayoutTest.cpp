@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/json/JsonParser.h"
@@ -140,4 +144,75 @@ TEST(Layout, AFolderLoadsEveryFileAndAnUnknownLayoutIsNothing) {
     EXPECT_TRUE(library.Has("demo"));
     EXPECT_EQ(library.Instantiate("missing"), nullptr);
     EXPECT_FALSE(library.LoadDirectory("/nonexistent/layouts"));
+}
+
+namespace {
+// Every node's path and type, depth first: what two builds of a layout must share.
+void Describe(const Node& node, const std::string& path, std::vector<std::string>& out) {
+    out.push_back(path + node.name + ":" + node.TypeName());
+    for (const auto& child : node.children()) Describe(*child, path + node.name + "/", out);
+}
+std::vector<std::string> Describe(const std::shared_ptr<Node>& node) {
+    std::vector<std::string> out;
+    if (node) Describe(*node, "", out);
+    return out;
+}
+}  // namespace
+
+TEST(Layout, TheTreeBuiltAtLoadIsTheFirstInstanceAndLaterOnesAreFresh) {
+    auto library = LibraryWithMarker();
+    ASSERT_TRUE(library.LoadText(
+        "s", R"({"name": "S", "children": [{"name": "A", "type": "label", "text": "甲"}]})", "s.json"));
+    auto first = library.Instantiate("s");
+    ASSERT_TRUE(first);
+    first->FindAs<Label>("A")->SetText("changed");
+    first->AddChild(std::make_shared<Node>("Extra"));
+    auto second = library.Instantiate("s");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->FindAs<Label>("A")->text(), "甲");
+    EXPECT_EQ(second->Find("Extra"), nullptr);
+    EXPECT_EQ(library.Instantiate("s")->FindAs<Label>("A")->text(), "甲");
+
+    // A component registered after the load is on the first instance too.
+    LayoutLibrary late;
+    ASSERT_FALSE(late.LoadText("m", R"({"name": "M", "components": [{"type": "Marker"}]})", "m.json"));
+    late.components().Register("Marker", [](Node& node, engine::json::JsonNode&, ComponentContext&) {
+        node.AddComponent<Marker>();
+    });
+    auto m = late.Instantiate("m");
+    ASSERT_TRUE(m);
+    EXPECT_NE(m->GetComponent<Marker>(), nullptr);
+}
+
+TEST(Layout, AFolderLoadedOnTwoThreadsIsTheFolderLoadedOnOne) {
+    namespace fs = std::filesystem;
+    // The shipped layouts, and beside them files with problems, whose reports keep the files' order.
+    const fs::path folder = fs::temp_directory_path() / ("layouts-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::copy(fs::path(TAMARIND_SOURCE_ROOT) / "assets" / "layouts", folder);
+    auto write = [&](const char* name, const char* text) { std::ofstream(folder / name) << text; };
+    write("aa_bad.json", R"({"name": "S", "children": [{"name": "A", "type": "buton"}, {"name": "B"}]})");
+    write("mm_broken.json", R"({"name": "S",)");
+    write("zz_list.json", R"(["not", "a", "node"])");
+
+    auto one = LibraryWithMarker();
+    auto two = LibraryWithMarker();
+    EXPECT_FALSE(one.LoadDirectory(folder));
+    EXPECT_FALSE(two.LoadDirectory(folder, true));
+    fs::remove_all(folder);
+
+    EXPECT_EQ(Errors(two), Errors(one));
+    ASSERT_GE(Errors(one).size(), 3u);
+    EXPECT_EQ(one.errors().front().file, (folder / "aa_bad.json").string());
+    EXPECT_EQ(one.errors().back().file, (folder / "zz_list.json").string());
+    ASSERT_EQ(two.Names(), one.Names());
+    EXPECT_TRUE(one.Has("aa_bad") && one.Has("game") && !one.Has("mm_broken") && !one.Has("zz_list"));
+    for (const auto& name : one.Names()) {
+        // The first instance is the tree built at load, the second a fresh build: all four agree.
+        const auto expected = Describe(one.Instantiate(name));
+        EXPECT_FALSE(expected.empty()) << name;
+        EXPECT_EQ(Describe(two.Instantiate(name)), expected) << name;
+        EXPECT_EQ(Describe(one.Instantiate(name)), expected) << name;
+        EXPECT_EQ(Describe(two.Instantiate(name)), expected) << name;
+    }
 }

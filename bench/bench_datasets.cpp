@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <string>
@@ -131,6 +132,27 @@ void BM_BuiltInRapidJsonOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * TotalBytes(texts));
 }
 BENCHMARK(BM_BuiltInRapidJsonOnly);
+
+// The files a start reads whole: the built-in datasets and the layouts (page cache warm).
+void BM_ReadStartFiles(benchmark::State& state) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& dir :
+         {engine::Resources::Current().root() / "Data", engine::Resources::AssetsRoot() / "layouts"}) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".json") files.push_back(it->path());
+    }
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const auto& file : files) {
+            auto text = engine::ReadFile(file);
+            bytes += text ? static_cast<int64_t>(text->size()) : 0;
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    state.SetLabel(fmt::format("{} files", files.size()));
+}
+BENCHMARK(BM_ReadStartFiles)->Unit(benchmark::kMicrosecond);
 
 // The whole step of InitGameData: resource read, cache look-up, parse, collections.
 void BM_BuildCollections(benchmark::State& state) {

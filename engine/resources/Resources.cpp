@@ -1,9 +1,11 @@
 #include "engine/resources/Resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cerrno>
 
 namespace engine {
 
@@ -56,12 +58,47 @@ std::optional<std::string> Resources::ReadText(const std::string& name) const {
 }
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return buffer.str();
+    // One open, one size, one read into the final string: the stream-and-copy of before cost more
+    // than the read itself on the start's many small files.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Room for the JSON parser's padding, so that parsing the text where it stands needs no move.
+    constexpr size_t kSpare = 16;
+    const size_t expected = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    std::string text;
+    text.reserve(expected + kSpare);
+    text.resize(expected);
+    size_t size = 0;
+    bool failed = false;
+    while (size < expected) {
+        const ssize_t got = ::read(fd, text.data() + size, expected - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        size += static_cast<size_t>(got);
+    }
+    text.resize(size);
+    // A file that grew since, or one whose size stat does not tell (/proc): the rest in steps.
+    char more[4096];
+    while (!failed && size == expected) {
+        const ssize_t got = ::read(fd, more, sizeof more);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        text.append(more, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (failed) return std::nullopt;
+    return text;
 }
 
 }  // namespace engine

@@ -182,7 +182,7 @@ int GameApp::Run() {
     GameView::PrepareProcess(options_);  // before any thread starts
     // The layouts load on a worker while the store opens, the profile is read and the content
     // parses (and in a window while SDL's video starts).
-    std::jthread layouts = GameView::LoadLayoutsAhead(options_);
+    std::jthread layouts = GameView::LoadLayoutsAhead();
     SetUpEngine();
     // The menu controller comes first: the profile and the migration of old
     // preference keys before anything else reads them.

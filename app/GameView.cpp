@@ -64,13 +64,12 @@ void GameView::PrepareProcess(const Options& options) {
     if (!options.headless) GameWindow::UseComposeCache(CacheFolder(options) / "compose");
 }
 
-std::jthread GameView::LoadLayoutsAhead(const Options& options) {
+std::jthread GameView::LoadLayoutsAhead() {
     auto& layouts = engine::ui::LayoutLibrary::Current();
     Helper::LayoutComponents::Register(layouts.components());
-    // In a window the game thread starts SDL's video meanwhile, which takes the other core.
     // Problems are logged; the rest loads.
-    return std::jthread([&layouts, folder = engine::Resources::AssetsRoot() / "layouts",
-                         inParallel = options.headless] { layouts.LoadDirectory(folder, inParallel); });
+    return std::jthread(
+        [&layouts, folder = engine::Resources::AssetsRoot() / "layouts"] { layouts.LoadDirectory(folder); });
 }
 
 bool GameView::Open(std::string& error) {

@@ -39,9 +39,9 @@ public:
     static std::filesystem::path CacheFolder(const Options& options);
     // What the window needs set up before any thread starts (the environment).
     static void PrepareProcess(const Options& options);
-    // Starts loading the layouts on a worker, first of all at start-up (headless a second thread
-    // shares the files). Until the view joins it, nothing else may touch the layout library.
-    static std::jthread LoadLayoutsAhead(const Options& options);
+    // Starts loading the layouts on a worker, first of all at start-up. Until the view joins it,
+    // nothing else may touch the layout library.
+    static std::jthread LoadLayoutsAhead();
 
     // Reads the script, opens the window unless headless, waits for the layouts and puts the
     // game's screens on the stage (unless the demo runs).

@@ -1,9 +1,6 @@
 #include "engine/ui/LayoutLibrary.h"
 
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <thread>
 
 #include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
@@ -32,7 +29,7 @@ void LayoutLibrary::SetCurrent(std::shared_ptr<LayoutLibrary> library) {
     Slot() = std::move(library);
 }
 
-bool LayoutLibrary::LoadDirectory(const std::filesystem::path& folder, bool inParallel) {
+bool LayoutLibrary::LoadDirectory(const std::filesystem::path& folder) {
     std::error_code ec;
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -44,31 +41,15 @@ bool LayoutLibrary::LoadDirectory(const std::filesystem::path& folder, bool inPa
         return false;
     }
     std::sort(files.begin(), files.end());
-    // The largest files are taken first, so two threads end at about the same time.
-    std::vector<std::pair<uintmax_t, size_t>> bySize;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const uintmax_t size = std::filesystem::file_size(files[i], ec);
-        bySize.emplace_back(ec ? 0 : size, i);
-    }
-    std::sort(bySize.begin(), bySize.end(), std::greater<>());
-    std::vector<Loaded> loaded(files.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t n; (n = next++) < bySize.size();) {
-            const auto& path = files[bySize[n].second];
-            auto& out = loaded[bySize[n].second];
-            if (auto text = engine::ReadFile(path))
-                out = Load(path.stem().string(), *text, path.string());
-            else
-                out.errors.push_back({path.string(), "", "cannot be read"});
-        }
-    };
-    std::thread helper;
-    if (inParallel && files.size() > 1) helper = std::thread(work);
-    work();
-    if (helper.joinable()) helper.join();
     bool ok = true;
-    for (auto& one : loaded) ok = Keep(std::move(one)) && ok;
+    for (const auto& path : files) {
+        Loaded loaded;
+        if (auto text = engine::ReadFile(path))
+            loaded = Load(path.stem().string(), *text, path.string());
+        else
+            loaded.errors.push_back({path.string(), "", "cannot be read"});
+        ok = Keep(std::move(loaded)) && ok;
+    }
     return ok;
 }
 

@@ -30,9 +30,8 @@ public:
     // Register component factories before loading, so layouts can name them.
     ComponentRegistry& components() { return *components_; }
 
-    // Loads every *.json file of a folder (kept and reported in the order of their names). With
-    // `inParallel` a second thread loads some of the files. False when any problem was found.
-    bool LoadDirectory(const std::filesystem::path& folder, bool inParallel = false);
+    // Loads every *.json file of a folder (sorted by name). False when any problem was found.
+    bool LoadDirectory(const std::filesystem::path& folder);
     // Loads one layout from text; `file` names it in errors.
     bool LoadText(const std::string& name, std::string_view text, const std::string& file);
 
@@ -53,8 +52,7 @@ private:
         mutable std::shared_ptr<Node> spare;
         uint64_t registryVersion = 0;
     };
-    // One file's parse and build. It reads only the component registry, so files load on
-    // several threads at once.
+    // One file's parse and build; it reads only the component registry.
     struct Loaded {
         std::string name;
         std::optional<Entry> entry;

@@ -184,9 +184,9 @@ TEST(Layout, TheTreeBuiltAtLoadIsTheFirstInstanceAndLaterOnesAreFresh) {
     EXPECT_NE(m->GetComponent<Marker>(), nullptr);
 }
 
-TEST(Layout, AFolderLoadedOnTwoThreadsIsTheFolderLoadedOnOne) {
+TEST(Layout, EveryShippedLayoutsFirstInstanceIsItsFreshBuild) {
     namespace fs = std::filesystem;
-    // The shipped layouts, and beside them files with problems, whose reports keep the files' order.
+    // The shipped layouts, and beside them files with problems, reported in the files' order.
     const fs::path folder = fs::temp_directory_path() / ("layouts-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::copy(fs::path(TAMARIND_SOURCE_ROOT) / "assets" / "layouts", folder);
@@ -195,24 +195,20 @@ TEST(Layout, AFolderLoadedOnTwoThreadsIsTheFolderLoadedOnOne) {
     write("mm_broken.json", R"({"name": "S",)");
     write("zz_list.json", R"(["not", "a", "node"])");
 
-    auto one = LibraryWithMarker();
-    auto two = LibraryWithMarker();
-    EXPECT_FALSE(one.LoadDirectory(folder));
-    EXPECT_FALSE(two.LoadDirectory(folder, true));
+    auto library = LibraryWithMarker();
+    EXPECT_FALSE(library.LoadDirectory(folder));
     fs::remove_all(folder);
 
-    EXPECT_EQ(Errors(two), Errors(one));
-    ASSERT_GE(Errors(one).size(), 3u);
-    EXPECT_EQ(one.errors().front().file, (folder / "aa_bad.json").string());
-    EXPECT_EQ(one.errors().back().file, (folder / "zz_list.json").string());
-    ASSERT_EQ(two.Names(), one.Names());
-    EXPECT_TRUE(one.Has("aa_bad") && one.Has("game") && !one.Has("mm_broken") && !one.Has("zz_list"));
-    for (const auto& name : one.Names()) {
-        // The first instance is the tree built at load, the second a fresh build: all four agree.
-        const auto expected = Describe(one.Instantiate(name));
-        EXPECT_FALSE(expected.empty()) << name;
-        EXPECT_EQ(Describe(two.Instantiate(name)), expected) << name;
-        EXPECT_EQ(Describe(one.Instantiate(name)), expected) << name;
-        EXPECT_EQ(Describe(two.Instantiate(name)), expected) << name;
+    ASSERT_GE(library.errors().size(), 3u);
+    EXPECT_EQ(library.errors().front().file, (folder / "aa_bad.json").string());
+    EXPECT_EQ(library.errors().back().file, (folder / "zz_list.json").string());
+    EXPECT_TRUE(library.Has("aa_bad") && library.Has("game"));
+    EXPECT_FALSE(library.Has("mm_broken") || library.Has("zz_list"));
+    for (const auto& name : library.Names()) {
+        // The first instance is the tree built at load, the later ones fresh builds.
+        const auto first = Describe(library.Instantiate(name));
+        EXPECT_FALSE(first.empty()) << name;
+        EXPECT_EQ(Describe(library.Instantiate(name)), first) << name;
+        EXPECT_EQ(Describe(library.Instantiate(name)), first) << name;
     }
 }

@@ -6,6 +6,16 @@
 
 namespace engine {
 
+// The SDL2_mixer functions the game calls, one entry each (Mix_Init is Init).
+// clang-format off
+#define TAMARIND_MIX_FUNCTIONS(X) \
+    X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(QuerySpec) \
+    X(AllocateChannels) X(ReserveChannels) X(HookMusicFinished) X(SetPostMix) X(LoadMUS) \
+    X(LoadWAV_RW) X(FreeMusic) X(FreeChunk) X(PlayMusic) X(HaltMusic) \
+    X(PauseMusic) X(ResumeMusic) X(VolumeMusic) X(PlayChannelTimed) X(HaltChannel) \
+    X(Pause) X(Resume) X(Volume)
+// clang-format on
+
 // SDL2_mixer's functions, opened the first time sound is wanted. The mixer and
 // the codecs it links (FluidSynth, JACK, PulseAudio, libsndfile, …) are a
 // sixth of the libraries the game would otherwise load and relocate at every
@@ -16,29 +26,9 @@ struct MixerLibrary {
     // them is missing (the game then stays silent).
     static const MixerLibrary* Open(std::string& error);
 
-    decltype(&::Mix_Init) Init;
-    decltype(&::Mix_Quit) Quit;
-    decltype(&::Mix_OpenAudio) OpenAudio;
-    decltype(&::Mix_CloseAudio) CloseAudio;
-    decltype(&::Mix_QuerySpec) QuerySpec;
-    decltype(&::Mix_AllocateChannels) AllocateChannels;
-    decltype(&::Mix_ReserveChannels) ReserveChannels;
-    decltype(&::Mix_HookMusicFinished) HookMusicFinished;
-    decltype(&::Mix_SetPostMix) SetPostMix;
-    decltype(&::Mix_LoadMUS) LoadMUS;
-    decltype(&::Mix_LoadWAV_RW) LoadWAV_RW;
-    decltype(&::Mix_FreeMusic) FreeMusic;
-    decltype(&::Mix_FreeChunk) FreeChunk;
-    decltype(&::Mix_PlayMusic) PlayMusic;
-    decltype(&::Mix_HaltMusic) HaltMusic;
-    decltype(&::Mix_PauseMusic) PauseMusic;
-    decltype(&::Mix_ResumeMusic) ResumeMusic;
-    decltype(&::Mix_VolumeMusic) VolumeMusic;
-    decltype(&::Mix_PlayChannelTimed) PlayChannelTimed;
-    decltype(&::Mix_HaltChannel) HaltChannel;
-    decltype(&::Mix_Pause) Pause;
-    decltype(&::Mix_Resume) Resume;
-    decltype(&::Mix_Volume) Volume;
+#define TAMARIND_MIX_FIELD(name) decltype(&::Mix_##name) name;
+    TAMARIND_MIX_FUNCTIONS(TAMARIND_MIX_FIELD)
+#undef TAMARIND_MIX_FIELD
 };
 
 }  // namespace engine

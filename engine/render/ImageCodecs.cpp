@@ -8,10 +8,9 @@ namespace {
 // Answers the error text; empty when every function was found.
 std::string OpenLibrary(ImageCodecs& img) {
     LoadedLibrary library("libSDL2_image-2.0.so.0");
-    library.Bind("IMG_Init", img.Init);
-    library.Bind("IMG_Load", img.Load);
-    library.Bind("IMG_LoadSizedSVG_RW", img.LoadSizedSVG_RW);
-    library.Bind("IMG_SavePNG", img.SavePNG);
+#define TAMARIND_IMG_BIND(name) library.Bind("IMG_" #name, img.name);
+    TAMARIND_IMG_FUNCTIONS(TAMARIND_IMG_BIND)
+#undef TAMARIND_IMG_BIND
     if (library.error().empty()) img.Init(IMG_INIT_PNG);
     return library.error();
 }

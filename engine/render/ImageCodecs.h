@@ -6,6 +6,9 @@
 
 namespace engine::render {
 
+// The SDL2_image functions the game calls, one entry each (IMG_Load is Load).
+#define TAMARIND_IMG_FUNCTIONS(X) X(Init) X(Load) X(LoadSizedSVG_RW) X(SavePNG)
+
 // SDL2_image's functions, opened the first time an image is decoded or a PNG
 // written. It and its codecs (JPEG, TIFF, WebP and theirs) are libraries every
 // start would otherwise load and relocate, though a first screen served from
@@ -16,10 +19,9 @@ struct ImageCodecs {
     // them is missing.
     static const ImageCodecs* Open(std::string& error);
 
-    decltype(&::IMG_Init) Init;
-    decltype(&::IMG_Load) Load;
-    decltype(&::IMG_LoadSizedSVG_RW) LoadSizedSVG_RW;
-    decltype(&::IMG_SavePNG) SavePNG;
+#define TAMARIND_IMG_FIELD(name) decltype(&::IMG_##name) name;
+    TAMARIND_IMG_FUNCTIONS(TAMARIND_IMG_FIELD)
+#undef TAMARIND_IMG_FIELD
 };
 
 }  // namespace engine::render

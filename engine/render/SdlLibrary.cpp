@@ -1,8 +1,5 @@
 #include "engine/render/SdlLibrary.h"
 
-#include <cstdlib>
-
-#include "engine/log/Log.h"
 #include "engine/runtime/LoadedLibrary.h"
 
 namespace engine::render {
@@ -10,13 +7,6 @@ namespace engine::render {
 namespace {
 std::string OpenLibrary(SdlLibrary& sdl) {
     return SdlLibrary::Load("libSDL2-2.0.so.0", sdl);
-}
-
-const SdlLibrary& OpenedOrStop() {
-    std::string error;
-    if (const SdlLibrary* sdl = SdlLibrary::Open(error)) return *sdl;
-    engine::Log::Error("SDL used where it could not be opened: {}", error);
-    std::abort();
 }
 }  // namespace
 
@@ -33,7 +23,7 @@ const SdlLibrary* SdlLibrary::Open(std::string& error) {
 }
 
 const SdlLibrary& Sdl() {
-    static const SdlLibrary& sdl = OpenedOrStop();
+    static const SdlLibrary& sdl = OpenedOrStop(&SdlLibrary::Open, "SDL");
     return sdl;
 }
 

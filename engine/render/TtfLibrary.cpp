@@ -1,8 +1,5 @@
 #include "engine/render/TtfLibrary.h"
 
-#include <cstdlib>
-
-#include "engine/log/Log.h"
 #include "engine/runtime/LoadedLibrary.h"
 
 namespace engine::render {
@@ -19,13 +16,6 @@ std::string OpenLibrary(TtfLibrary& ttf) {
     if (ttf.Init() != 0) return std::string("SDL_ttf: ") + ttf.GetError();
     return {};
 }
-
-const TtfLibrary& OpenedOrStop() {
-    std::string error;
-    if (const TtfLibrary* ttf = TtfLibrary::Open(error)) return *ttf;
-    engine::Log::Error("SDL_ttf used where it could not be opened: {}", error);
-    std::abort();
-}
 }  // namespace
 
 const TtfLibrary* TtfLibrary::Open(std::string& error) {
@@ -33,7 +23,7 @@ const TtfLibrary* TtfLibrary::Open(std::string& error) {
 }
 
 const TtfLibrary& Ttf() {
-    static const TtfLibrary& ttf = OpenedOrStop();
+    static const TtfLibrary& ttf = OpenedOrStop(&TtfLibrary::Open, "SDL_ttf");
     return ttf;
 }
 

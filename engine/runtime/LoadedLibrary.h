@@ -2,8 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
+
+#include "engine/log/Log.h"
 
 namespace engine {
 
@@ -48,6 +51,17 @@ const Functions* OpenLibraryOnce(std::string (*load)(Functions&), std::string& e
         return nullptr;
     }
     return &functions;
+}
+
+// The table `open` answers, for code that may only run once it has opened (`what` names the
+// library in the log). Reached otherwise, it is a fault of the caller: logged with the loader's
+// reason, and the process stops.
+template <typename Functions>
+const Functions& OpenedOrStop(const Functions* (*open)(std::string&), const char* what) {
+    std::string error;
+    if (const Functions* functions = open(error)) return *functions;
+    Log::Error("{} used where it could not be opened: {}", what, error);
+    std::abort();
 }
 
 }  // namespace engine

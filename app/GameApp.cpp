@@ -181,13 +181,14 @@ int GameApp::Run() {
     menuClock_ = engine::RealClock();
     GameView::PrepareProcess(options_);  // before any thread starts
     // The layouts load on a worker while the store opens, the profile is read and the content
-    // parses (and in a window while SDL's video starts).
+    // parses (and in a window while SDL's video starts); the built-in content parses on another.
     std::jthread layouts = GameView::LoadLayoutsAhead();
+    Controller::GameController::StartContentPreload();
     SetUpEngine();
     // The menu controller comes first: the profile and the migration of old
     // preference keys before anything else reads them.
     mainController_ = std::make_unique<Controller::MainController>();
-    // The content parses on a worker too.
+    // The cached content goes to the worker too.
     Controller::GameController::PreloadContent();
     // Loading SDL2 holds the loader's lock, which starting a thread waits for: after the workers.
     if (!options_.headless) GameWindow::OpenLibrariesAhead();

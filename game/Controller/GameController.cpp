@@ -103,9 +103,14 @@ void GameController::DropOutdatedCaches() {
     if (older) Log::Info("Game Data has been reset.");
 }
 
-void GameController::PreloadContent() {
-    DropOutdatedCaches();
+void GameController::StartContentPreload() {
     Data::ContentPreload::SetCurrent(std::make_unique<Data::ContentPreload>(ContentDatasets()));
+}
+
+void GameController::PreloadContent() {
+    if (!Data::ContentPreload::Current()) StartContentPreload();
+    DropOutdatedCaches();
+    Data::ContentPreload::Current()->ReadStored();
 }
 
 Task<> GameController::InitGameData() {

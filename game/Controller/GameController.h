@@ -119,8 +119,11 @@ public:
 
     // Rebuilds every collection from its dataset (step 5 of InitGameData).
     static void BuildCollections();
-    // Starts parsing the datasets in use on a worker thread, for the first
-    // BuildCollections to take (the app calls it as early as the store is open).
+    // Starts parsing the built-in datasets on a worker thread, for the first
+    // BuildCollections to take (the app calls it first of all, before the store is open).
+    static void StartContentPreload();
+    // Hands the preload the cached datasets, starting it first if need be (the app calls it as
+    // early as the store is open and the profile read).
     static void PreloadContent();
     // Every content collection built so far, in build order.
     static std::vector<DatasetSummary> ContentSummary();

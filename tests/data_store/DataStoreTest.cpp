@@ -434,6 +434,32 @@ TEST_F(DataStoreTest, PreloadedStoredAndBuiltInDatasetsEachKeepTheirOwnText) {
 
 namespace {
 
+// The app starts the preload before the store is open, so its worker may parse a dataset's built-in
+// copy before it knows of a cached one: the cached copy handed over later wins, unless the reset of an
+// older version's caches dropped it first.
+TEST_F(DataStoreTest, APreloadStartedBeforeTheStoreOpensTakesTheCachedCopiesHandedToItLater) {
+    struct Case {
+        int version;
+        std::vector<std::string> books;
+    };
+    for (const auto& c : std::vector<Case>{{20, {"cachedBook"}}, {19, {"builtInBook1", "builtInBook2"}}}) {
+        SCOPED_TRACE(c.version);
+        prefs = std::make_shared<PreferenceStore>();
+        PreferenceStore::SetCurrent(prefs);
+        GameController::StartContentPreload();
+        StoreVersion(c.version);
+        prefs->SetString("gamedata_books", R"([{"id":"cachedBook"}])");
+        GameController::PreloadContent();
+        RunInitGameData();
+        EXPECT_EQ(BookIds(), c.books);
+        EXPECT_EQ(GameController::ContentSummary().size(), GameController::ContentDatasets().size());
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // A downloaded incidents dataset of over a megabyte, its records in Chinese, with strings that hold
 // brackets and escapes; `fault` replaces the last record's text when given.
 std::string LargeIncidents(const std::string& fault = {}) {

@@ -28,6 +28,10 @@
 #include "game/Helper/LayoutComponents.h"
 
 // Every allocation of the process is counted, so a benchmark can report its own.
+// (GCC takes the replaced new and delete, once inlined, for a malloc freed by delete.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 namespace {
 std::atomic<size_t> gAllocations{0};
 }  // namespace

@@ -120,21 +120,30 @@ constexpr KeySet kCommonKeys =
 constexpr KeySet kTweenKeys = KeySetOf({kName, kKind, kFrom, kTo, kDuration, kDelay, kEase, kAutoplay});
 
 // The key of a member name, or kKeyCount for a name that is none.
+// A member name's place in KeyOf's table: its length and three of its letters
+// tell the keys apart well enough that a probe mostly meets its key at once.
+constexpr size_t kKeySlots = 128;
+size_t KeySlot(std::string_view name) {
+    const auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(name[i])); };
+    return (name.size() * 37 + at(0) * 11 + at(name.size() / 2) * 5 + at(name.size() - 1)) % kKeySlots;
+}
+
 Key KeyOf(std::string_view name) {
-    struct Entry {
-        std::string_view name;
-        Key key;
-    };
-    static const auto kSorted = [] {
-        std::array<Entry, kKeyCount> sorted;
-        for (size_t i = 0; i < kKeyCount; ++i) sorted[i] = {kKeyNames[i], static_cast<Key>(i)};
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
-        return sorted;
+    static const auto kTable = [] {
+        std::array<Key, kKeySlots> table;
+        table.fill(kKeyCount);
+        for (size_t k = 0; k < kKeyCount; ++k) {
+            size_t i = KeySlot(kKeyNames[k]);
+            while (table[i] != kKeyCount) i = (i + 1) % kKeySlots;
+            table[i] = static_cast<Key>(k);
+        }
+        return table;
     }();
-    auto it = std::lower_bound(kSorted.begin(), kSorted.end(), name,
-                               [](const Entry& e, std::string_view n) { return e.name < n; });
-    return it != kSorted.end() && it->name == name ? it->key : kKeyCount;
+    if (name.empty()) return kKeyCount;
+    for (size_t i = KeySlot(name);; i = (i + 1) % kKeySlots) {
+        const Key key = kTable[i];
+        if (key == kKeyCount || kKeyNames[key] == name) return key;
+    }
 }
 
 // The builder only reads the specs; component factories and table templates take
@@ -180,6 +189,14 @@ private:
 // much faster and agrees with strtod on every text it reads whole.
 std::optional<double> WholeNumber(const std::string& text) {
     if (text.empty()) return std::nullopt;
+    // Most layout numbers are small whole ones: exact in a double, as strtod reads them.
+    const bool negative = text[0] == '-';
+    if (text.size() - negative <= 9) {
+        double whole = 0;
+        size_t i = negative;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) whole = whole * 10 + (text[i] - '0');
+        if (i == text.size() && i > static_cast<size_t>(negative)) return negative ? -whole : whole;
+    }
     const char* const end = text.data() + text.size();
     double d = 0;
     if (auto [at, ec] = std::from_chars(text.data(), end, d); ec == std::errc() && at == end) return d;

@@ -28,82 +28,29 @@ using engine::json::NodePtr;
 // Every key a layout entry may hold: a node's own, each widget's and a tween's.
 // An entry's members are sorted into these in one pass; the readers then take
 // each value from its slot.
+// clang-format off
 enum Key : uint8_t {
-    kType,
-    kName,
-    kTag,
-    kPosition,
-    kSize,
-    kAnchor,
-    kPivot,
-    kRotation,
-    kSpin,
-    kScale,
-    kOpacity,
-    kTint,
-    kShown,
-    kBlocksInput,
-    kChildren,
-    kTweens,
-    kComponents,
-    kColor,
-    kImage,
-    kText,
-    kFontSize,
-    kAlign,
-    kValign,
-    kWrap,
-    kFlipX,
-    kFlipY,
-    kQuarterTurns,
-    kFill,
-    kEnabled,
-    kSound,
-    kTextColor,
-    kValue,
-    kBackColor,
-    kFillColor,
-    kBackImage,
-    kFillImage,
-    kPlaceholder,
-    kMaxLength,
-    kPlaceholderColor,
-    kColumns,
-    kCellSize,
-    kSpacing,
-    kTemplate,
-    kHorizontal,
-    kVertical,
-    kKind,
-    kFrom,
-    kTo,
-    kDuration,
-    kDelay,
-    kEase,
-    kAutoplay,
+    kType, kName, kTag, kPosition, kSize, kAnchor, kPivot, kRotation, kSpin, kScale, kOpacity, kTint, kShown,
+    kBlocksInput, kChildren, kTweens, kComponents,
+    kColor, kImage, kText, kFontSize, kAlign, kValign, kWrap, kFlipX, kFlipY, kQuarterTurns, kFill, kEnabled,
+    kSound, kTextColor, kValue, kBackColor, kFillColor, kBackImage, kFillImage, kPlaceholder, kMaxLength,
+    kPlaceholderColor, kColumns, kCellSize, kSpacing, kTemplate, kHorizontal, kVertical,
+    kKind, kFrom, kTo, kDuration, kDelay, kEase, kAutoplay,
     kKeyCount
 };
 
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
-    "type",        "name",        "tag",
-    "position",    "size",        "anchor",
-    "pivot",       "rotation",    "spin",
-    "scale",       "opacity",     "tint",
-    "shown",       "blocksInput", "children",
-    "tweens",      "components",  "color",
-    "image",       "text",        "fontSize",
-    "align",       "valign",      "wrap",
-    "flipX",       "flipY",       "quarterTurns",
-    "fill",        "enabled",     "sound",
-    "textColor",   "value",       "backColor",
-    "fillColor",   "backImage",   "fillImage",
-    "placeholder", "maxLength",   "placeholderColor",
-    "columns",     "cellSize",    "spacing",
-    "template",    "horizontal",  "vertical",
-    "kind",        "from",        "to",
-    "duration",    "delay",       "ease",
-    "autoplay",
+    "type", "name", "tag", "position", "size", "anchor", "pivot", "rotation", "spin", "scale", "opacity", "tint",
+    "shown", "blocksInput", "children", "tweens", "components",
+    "color", "image", "text", "fontSize", "align", "valign", "wrap", "flipX", "flipY", "quarterTurns", "fill",
+    "enabled", "sound", "textColor", "value", "backColor", "fillColor", "backImage", "fillImage", "placeholder",
+    "maxLength", "placeholderColor", "columns", "cellSize", "spacing", "template", "horizontal", "vertical",
+    "kind", "from", "to", "duration", "delay", "ease", "autoplay",
 };
+// clang-format on
+static_assert(kKeyNames[kComponents] == "components" && kKeyNames[kVertical] == "vertical" &&
+                  kKeyNames[kAutoplay] == "autoplay",
+              "kKeyNames follows the order of Key");
 
 using KeySet = uint64_t;
 static_assert(kKeyCount <= 64, "a key set is one 64-bit mask");
@@ -119,7 +66,6 @@ constexpr KeySet kCommonKeys =
               kTint, kShown, kBlocksInput, kChildren, kTweens, kComponents});
 constexpr KeySet kTweenKeys = KeySetOf({kName, kKind, kFrom, kTo, kDuration, kDelay, kEase, kAutoplay});
 
-// The key of a member name, or kKeyCount for a name that is none.
 // A member name's place in KeyOf's table: its length and three of its letters
 // tell the keys apart well enough that a probe mostly meets its key at once.
 constexpr size_t kKeySlots = 128;
@@ -128,6 +74,7 @@ size_t KeySlot(std::string_view name) {
     return (name.size() * 37 + at(0) * 11 + at(name.size() / 2) * 5 + at(name.size() - 1)) % kKeySlots;
 }
 
+// The key of a member name, or kKeyCount for a name that is none.
 Key KeyOf(std::string_view name) {
     static const auto kTable = [] {
         std::array<Key, kKeySlots> table;

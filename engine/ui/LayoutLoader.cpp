@@ -217,10 +217,12 @@ Fields::Fields(Builder& builder, const JsonNode& spec, const std::string& path)
             stranger_ = true;
             continue;
         }
-        present_ |= KeySet{1} << key;
         // The first member of a name is the one read, as a look-up by name finds it.
+        const KeySet bit = KeySet{1} << key;
+        if (present_ & bit) continue;
+        present_ |= bit;
         const JsonNode* value = spec.FindChild(static_cast<long long>(i));
-        if (!values_[key] && value && !value->IsAbsent()) values_[key] = value;
+        if (value && !value->IsAbsent()) values_[key] = value;
     }
 }
 

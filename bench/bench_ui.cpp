@@ -2,16 +2,51 @@
 // labels (half of them Chinese) and 50 SVG sprites on the 720 × 1280 canvas.
 // "First" draws with empty caches (every text and image rasterised), "Steady"
 // redraws an unchanged screen, "Counters" changes ten labels every frame.
+//
+// "BuildLayouts" builds every shipped layout (assets/layouts) from specs parsed
+// beforehand, with the game's components registered, as the start-up's layout
+// worker does; "ParseAndBuildLayouts" includes the parse of the texts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
 #include "engine/render/Canvas.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/LayoutLoader.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Stage.h"
+#include "game/Helper/LayoutComponents.h"
+
+// Every allocation of the process is counted, so a benchmark can report its own.
+// (GCC takes the replaced new and delete, once inlined, for a malloc freed by delete.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<size_t> gAllocations{0};
+}  // namespace
+
+void* operator new(size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -91,5 +126,83 @@ void BM_CountersFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CountersFrame)->Unit(benchmark::kMillisecond);
+
+struct LayoutText {
+    std::string file;
+    std::string text;
+};
+
+const std::vector<LayoutText>& ShippedLayouts() {
+    static const std::vector<LayoutText> kLayouts = [] {
+        std::vector<LayoutText> out;
+        const std::filesystem::path folder =
+            std::filesystem::path(TAMARIND_SOURCE_ROOT) / "assets" / "layouts";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".json")
+                if (auto text = engine::ReadFile(entry.path())) out.push_back({entry.path().string(), *text});
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
+        return out;
+    }();
+    return kLayouts;
+}
+
+engine::json::NodePtr ParseLayout(const LayoutText& layout) {
+    engine::json::ParseError error;
+    return engine::json::Parse(layout.text, &error);
+}
+
+std::shared_ptr<ComponentRegistry> GameComponents() {
+    auto registry = std::make_shared<ComponentRegistry>();
+    Tamarind::Helper::LayoutComponents::Register(*registry);
+    return registry;
+}
+
+// Runs `build` over every shipped layout per iteration, reporting the texts' bytes per second and
+// the allocations per layout; the trees are freed outside the timing.
+template <typename BuildAll>
+void RunOverLayouts(benchmark::State& state, BuildAll buildAll) {
+    engine::Log::SetEcho(false);
+    const auto& layouts = ShippedLayouts();
+    if (layouts.empty()) return state.SkipWithError("no layouts in assets/layouts");
+    size_t bytes = 0;
+    for (const auto& layout : layouts) bytes += layout.text.size();
+    std::vector<std::shared_ptr<Node>> trees;
+    trees.reserve(layouts.size());
+    size_t allocations = 0;
+    for (auto _ : state) {
+        const size_t before = gAllocations.load(std::memory_order_relaxed);
+        buildAll(trees);
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        state.PauseTiming();
+        trees.clear();
+        state.ResumeTiming();
+    }
+    const double builds = static_cast<double>(state.iterations()) * static_cast<double>(layouts.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    state.counters["layouts"] = static_cast<double>(layouts.size());
+    state.counters["allocs/layout"] = static_cast<double>(allocations) / builds;
+}
+
+void BM_BuildLayouts(benchmark::State& state) {
+    std::vector<engine::json::NodePtr> specs;
+    for (const auto& layout : ShippedLayouts()) specs.push_back(ParseLayout(layout));
+    const LayoutLoader loader(GameComponents());
+    RunOverLayouts(state, [&](std::vector<std::shared_ptr<Node>>& trees) {
+        std::vector<LayoutError> errors;
+        for (size_t i = 0; i < specs.size(); ++i)
+            if (specs[i]) trees.push_back(loader.Build(specs[i], ShippedLayouts()[i].file, errors));
+    });
+}
+BENCHMARK(BM_BuildLayouts)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndBuildLayouts(benchmark::State& state) {
+    const LayoutLoader loader(GameComponents());
+    RunOverLayouts(state, [&](std::vector<std::shared_ptr<Node>>& trees) {
+        std::vector<LayoutError> errors;
+        for (const auto& layout : ShippedLayouts())
+            if (auto spec = ParseLayout(layout)) trees.push_back(loader.Build(spec, layout.file, errors));
+    });
+}
+BENCHMARK(BM_ParseAndBuildLayouts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,10 +19,9 @@ float AlignOffset(Label::Align align, float extent, float length) {
 
 void Label::SetText(std::string text) {
     // Content texts come from datasets: keep them valid UTF-8 for the font engine.
-    text = Utf8::Sanitize(text);
+    if (!Utf8::IsValid(text)) text = Utf8::Sanitize(text);
     if (text == text_) return;
     text_ = std::move(text);
-    spans_ = RichText::Parse(text_);
     ++textVersion_;
 }
 
@@ -30,6 +29,10 @@ const TextLayout& Label::Layout(TextMeasure& measure) const {
     const float width = ResolvedSize().x;
     if (cache_.measure != &measure || cache_.textVersion != textVersion_ || cache_.fontSize != fontSize ||
         cache_.width != width || cache_.wrap != wrap) {
+        if (spansVersion_ != textVersion_) {
+            spans_ = RichText::Parse(text_);
+            spansVersion_ = textVersion_;
+        }
         cache_.layout = TextLayout::Build(spans_, measure, fontSize, width, wrap);
         cache_.measure = &measure;
         cache_.textVersion = textVersion_;

@@ -35,7 +35,9 @@ public:
 
 private:
     std::string text_;
-    std::vector<RichText::Span> spans_;
+    // Parsed when first laid out: many texts are replaced before they are ever drawn.
+    mutable std::vector<RichText::Span> spans_;
+    mutable uint64_t spansVersion_ = 0;
     struct Cache {
         const TextMeasure* measure = nullptr;
         uint64_t textVersion = 0;

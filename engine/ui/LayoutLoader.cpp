@@ -1,10 +1,12 @@
 #include "engine/ui/LayoutLoader.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <functional>
-#include <map>
-#include <set>
+#include <initializer_list>
 
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
@@ -23,75 +25,165 @@ namespace {
 using engine::json::JsonNode;
 using engine::json::NodePtr;
 
+// Every key a layout entry may hold: a node's own, each widget's and a tween's.
+// An entry's members are sorted into these in one pass; the readers then take
+// each value from its slot.
+// clang-format off
+enum Key : uint8_t {
+    kType, kName, kTag, kPosition, kSize, kAnchor, kPivot, kRotation, kSpin, kScale, kOpacity, kTint, kShown,
+    kBlocksInput, kChildren, kTweens, kComponents,
+    kColor, kImage, kText, kFontSize, kAlign, kValign, kWrap, kFlipX, kFlipY, kQuarterTurns, kFill, kEnabled,
+    kSound, kTextColor, kValue, kBackColor, kFillColor, kBackImage, kFillImage, kPlaceholder, kMaxLength,
+    kPlaceholderColor, kColumns, kCellSize, kSpacing, kTemplate, kHorizontal, kVertical,
+    kKind, kFrom, kTo, kDuration, kDelay, kEase, kAutoplay,
+    kKeyCount
+};
+
+constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
+    "type", "name", "tag", "position", "size", "anchor", "pivot", "rotation", "spin", "scale", "opacity", "tint",
+    "shown", "blocksInput", "children", "tweens", "components",
+    "color", "image", "text", "fontSize", "align", "valign", "wrap", "flipX", "flipY", "quarterTurns", "fill",
+    "enabled", "sound", "textColor", "value", "backColor", "fillColor", "backImage", "fillImage", "placeholder",
+    "maxLength", "placeholderColor", "columns", "cellSize", "spacing", "template", "horizontal", "vertical",
+    "kind", "from", "to", "duration", "delay", "ease", "autoplay",
+};
+// clang-format on
+static_assert(kKeyNames[kComponents] == "components" && kKeyNames[kVertical] == "vertical" &&
+                  kKeyNames[kAutoplay] == "autoplay",
+              "kKeyNames follows the order of Key");
+
+using KeySet = uint64_t;
+static_assert(kKeyCount <= 64, "a key set is one 64-bit mask");
+
+constexpr KeySet KeySetOf(std::initializer_list<Key> keys) {
+    KeySet set = 0;
+    for (Key k : keys) set |= KeySet{1} << k;
+    return set;
+}
+
+constexpr KeySet kCommonKeys =
+    KeySetOf({kType, kName, kTag, kPosition, kSize, kAnchor, kPivot, kRotation, kSpin, kScale, kOpacity,
+              kTint, kShown, kBlocksInput, kChildren, kTweens, kComponents});
+constexpr KeySet kTweenKeys = KeySetOf({kName, kKind, kFrom, kTo, kDuration, kDelay, kEase, kAutoplay});
+
+// A member name's place in KeyOf's table: its length and three of its letters
+// tell the keys apart well enough that a probe mostly meets its key at once.
+constexpr size_t kKeySlots = 128;
+size_t KeySlot(std::string_view name) {
+    const auto at = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(name[i])); };
+    return (name.size() * 37 + at(0) * 11 + at(name.size() / 2) * 5 + at(name.size() - 1)) % kKeySlots;
+}
+
+// The key of a member name, or kKeyCount for a name that is none.
+Key KeyOf(std::string_view name) {
+    static const auto kTable = [] {
+        std::array<Key, kKeySlots> table;
+        table.fill(kKeyCount);
+        for (size_t k = 0; k < kKeyCount; ++k) {
+            size_t i = KeySlot(kKeyNames[k]);
+            while (table[i] != kKeyCount) i = (i + 1) % kKeySlots;
+            table[i] = static_cast<Key>(k);
+        }
+        return table;
+    }();
+    if (name.empty()) return kKeyCount;
+    for (size_t i = KeySlot(name);; i = (i + 1) % kKeySlots) {
+        const Key key = kTable[i];
+        if (key == kKeyCount || kKeyNames[key] == name) return key;
+    }
+}
+
+// The builder only reads the specs; component factories and table templates take
+// them as the JSON API hands them out. Every spec is a node of a document the
+// library holds as non-const.
+JsonNode& Writable(const JsonNode& spec) {
+    return const_cast<JsonNode&>(spec);
+}
+
 class Builder;
 
 // Reads the settings of one layout entry, reporting every bad value with the
 // entry's path. A reader leaves its target alone when the key is absent or bad.
 class Fields {
 public:
-    Fields(Builder& builder, const NodePtr& spec, const std::string& path)
-        : builder_(builder), spec_(spec), path_(path) {}
+    Fields(Builder& builder, const JsonNode& spec, const std::string& path);
 
-    NodePtr Raw(std::string_view key) const {
-        NodePtr v = spec_->Get(key);
-        return v && !v->IsAbsent() ? v : nullptr;
-    }
-    bool Number(std::string_view key, float& out);
+    const JsonNode* Raw(Key key) const { return values_[key]; }
+    bool Number(Key key, float& out);
     // Seconds are read in double precision: flows add them up and compare them with the clock.
-    bool Seconds(std::string_view key, double& out);
-    bool Int(std::string_view key, int& out);
-    bool Bool(std::string_view key, bool& out);
-    bool Text(std::string_view key, std::string& out);
-    bool Point(std::string_view key, Vec2& out, bool named);
-    bool Paint(std::string_view key, Color& out);
-    bool Align(std::string_view key, Label::Align& out);
-    void Bad(std::string_view key, const std::string& expected);
+    bool Seconds(Key key, double& out);
+    bool Int(Key key, int& out);
+    bool Bool(Key key, bool& out);
+    bool Text(Key key, std::string& out);
+    bool Point(Key key, Vec2& out, bool named);
+    bool Paint(Key key, Color& out);
+    bool Align(Key key, Label::Align& out);
+    void Bad(Key key, const std::string& expected);
+    // Reports every member, in order, whose name is not among `known`.
+    void UnknownKeys(KeySet known, std::string_view what);
     const std::string& path() const { return path_; }
 
 private:
     Builder& builder_;
-    const NodePtr& spec_;
+    const JsonNode& spec_;
     const std::string& path_;
+    std::array<const JsonNode*, kKeyCount> values_{};
+    KeySet present_ = 0;
+    bool stranger_ = false;  // a member whose name is no key at all
 };
 
-std::optional<float> NumberOf(const NodePtr& v) {
-    if (!v || !v->IsLeaf() || v->Value().empty()) return std::nullopt;
-    const std::string& text = v->Value();
-    char* end = nullptr;
-    const double d = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(d)) return std::nullopt;
-    return static_cast<float>(d);
+// The whole text as a number, as strtod reads it. from_chars goes first: it is
+// much faster and agrees with strtod on every text it reads whole.
+std::optional<double> WholeNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    // Most layout numbers are small whole ones: exact in a double, as strtod reads them.
+    const bool negative = text[0] == '-';
+    if (text.size() - negative <= 9) {
+        double whole = 0;
+        size_t i = negative;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) whole = whole * 10 + (text[i] - '0');
+        if (i == text.size() && i > static_cast<size_t>(negative)) return negative ? -whole : whole;
+    }
+    const char* const end = text.data() + text.size();
+    double d = 0;
+    if (auto [at, ec] = std::from_chars(text.data(), end, d); ec == std::errc() && at == end) return d;
+    char* stop = nullptr;
+    d = std::strtod(text.c_str(), &stop);
+    if (stop != end) return std::nullopt;
+    return d;
+}
+
+std::optional<float> NumberOf(const JsonNode* v) {
+    if (!v || !v->IsLeaf()) return std::nullopt;
+    const auto d = WholeNumber(v->Value());
+    if (!d || !std::isfinite(*d)) return std::nullopt;
+    return static_cast<float>(*d);
 }
 
 std::optional<Vec2> NamedPoint(std::string_view name) {
-    static const std::map<std::string_view, Vec2> kPoints = {
+    static constexpr std::pair<std::string_view, Vec2> kPoints[] = {
         {"top-left", {0, 0}},    {"top", {0.5f, 0}},       {"top-right", {1, 0}},
         {"left", {0, 0.5f}},     {"center", {0.5f, 0.5f}}, {"right", {1, 0.5f}},
         {"bottom-left", {0, 1}}, {"bottom", {0.5f, 1}},    {"bottom-right", {1, 1}},
     };
-    auto it = kPoints.find(name);
-    return it == kPoints.end() ? std::nullopt : std::optional<Vec2>(it->second);
+    for (const auto& [point, value] : kPoints)
+        if (point == name) return value;
+    return std::nullopt;
 }
 
-std::optional<Vec2> PairOf(const NodePtr& v) {
+std::optional<Vec2> PairOf(const JsonNode* v) {
     if (!v || !v->IsArray() || v->Count() != 2) return std::nullopt;
-    auto x = NumberOf(v->At(0)), y = NumberOf(v->At(1));
+    auto x = NumberOf(v->FindChild(0)), y = NumberOf(v->FindChild(1));
     if (!x || !y) return std::nullopt;
     return Vec2{*x, *y};
 }
 
 struct WidgetType {
-    std::set<std::string_view> keys;
-    std::function<std::shared_ptr<Node>()> make;
-    std::function<void(Node&, Fields&)> read;
+    std::string_view name;
+    KeySet keys;
+    std::shared_ptr<Node> (*make)();
+    void (*read)(Node&, Fields&);
 };
-
-const std::set<std::string_view> kCommonKeys = {
-    "type",  "name",    "tag",  "position", "size",        "anchor",   "pivot",  "rotation",   "spin",
-    "scale", "opacity", "tint", "shown",    "blocksInput", "children", "tweens", "components",
-};
-
-const std::map<std::string_view, WidgetType>& Types();
 
 class Builder {
 public:
@@ -103,12 +195,12 @@ public:
         errors_.push_back({file_, path, std::move(message)});
     }
 
-    std::shared_ptr<Node> BuildNode(const NodePtr& spec, const std::string& parentPath, size_t index);
+    std::shared_ptr<Node> BuildNode(const JsonNode* spec, const std::string& parentPath, size_t index);
 
 private:
     void ReadCommon(Node& node, Fields& f);
-    void BuildTweens(Node& node, const NodePtr& list, const std::string& path);
-    void BuildComponents(Node& node, const NodePtr& list, const std::string& path);
+    void BuildTweens(Node& node, const JsonNode& list, const std::string& path);
+    void BuildComponents(Node& node, const JsonNode& list, const std::string& path);
     void BuildTemplate(Table& table, const NodePtr& spec, const std::string& path);
 
     const std::shared_ptr<const ComponentRegistry>& registry_;
@@ -116,33 +208,60 @@ private:
     std::vector<LayoutError>& errors_;
 };
 
-void Fields::Bad(std::string_view key, const std::string& expected) {
-    builder_.Error(path_, "'" + std::string(key) + "' must be " + expected);
+Fields::Fields(Builder& builder, const JsonNode& spec, const std::string& path)
+    : builder_(builder), spec_(spec), path_(path) {
+    const size_t count = spec.Count();
+    for (size_t i = 0; i < count; ++i) {
+        const Key key = KeyOf(spec.KeyAt(i));
+        if (key == kKeyCount) {
+            stranger_ = true;
+            continue;
+        }
+        // The first member of a name is the one read, as a look-up by name finds it.
+        const KeySet bit = KeySet{1} << key;
+        if (present_ & bit) continue;
+        present_ |= bit;
+        const JsonNode* value = spec.FindChild(static_cast<long long>(i));
+        if (value && !value->IsAbsent()) values_[key] = value;
+    }
 }
 
-bool Fields::Number(std::string_view key, float& out) {
-    NodePtr v = Raw(key);
+void Fields::UnknownKeys(KeySet known, std::string_view what) {
+    if (!stranger_ && (present_ & ~known) == 0) return;
+    const size_t count = spec_.Count();
+    for (size_t i = 0; i < count; ++i) {
+        const std::string key = spec_.KeyAt(i);
+        const Key k = KeyOf(key);
+        if (k == kKeyCount || (known & (KeySet{1} << k)) == 0)
+            builder_.Error(path_, "unknown key '" + key + "' for a " + std::string(what));
+    }
+}
+
+void Fields::Bad(Key key, const std::string& expected) {
+    builder_.Error(path_, "'" + std::string(kKeyNames[key]) + "' must be " + expected);
+}
+
+bool Fields::Number(Key key, float& out) {
+    const JsonNode* v = Raw(key);
     if (!v) return false;
     if (auto n = NumberOf(v)) return out = *n, true;
     Bad(key, "a number");
     return false;
 }
 
-bool Fields::Seconds(std::string_view key, double& out) {
-    NodePtr v = Raw(key);
+bool Fields::Seconds(Key key, double& out) {
+    const JsonNode* v = Raw(key);
     if (!v) return false;
-    const std::string& text = v->IsLeaf() ? v->Value() : std::string();
-    char* end = nullptr;
-    const double d = text.empty() ? -1 : std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(d) || d < 0 || d > 3600) {
+    const auto d = v->IsLeaf() ? WholeNumber(v->Value()) : std::nullopt;
+    if (!d || !std::isfinite(*d) || *d < 0 || *d > 3600) {
         Bad(key, "seconds (a number from 0 to 3600)");
         return false;
     }
-    out = d;
+    out = *d;
     return true;
 }
 
-bool Fields::Int(std::string_view key, int& out) {
+bool Fields::Int(Key key, int& out) {
     float f;
     if (!Number(key, f)) return false;
     if (f != std::floor(f) || std::fabs(f) > 1e6f) {
@@ -153,8 +272,8 @@ bool Fields::Int(std::string_view key, int& out) {
     return true;
 }
 
-bool Fields::Bool(std::string_view key, bool& out) {
-    NodePtr v = Raw(key);
+bool Fields::Bool(Key key, bool& out) {
+    const JsonNode* v = Raw(key);
     if (!v) return false;
     if (v->IsLeaf() && (v->Value() == "true" || v->Value() == "false"))
         return out = v->Value() == "true", true;
@@ -162,16 +281,16 @@ bool Fields::Bool(std::string_view key, bool& out) {
     return false;
 }
 
-bool Fields::Text(std::string_view key, std::string& out) {
-    NodePtr v = Raw(key);
+bool Fields::Text(Key key, std::string& out) {
+    const JsonNode* v = Raw(key);
     if (!v) return false;
     if (v->IsLeaf()) return out = v->Value(), true;
     Bad(key, "a text");
     return false;
 }
 
-bool Fields::Point(std::string_view key, Vec2& out, bool named) {
-    NodePtr v = Raw(key);
+bool Fields::Point(Key key, Vec2& out, bool named) {
+    const JsonNode* v = Raw(key);
     if (!v) return false;
     if (auto p = PairOf(v)) return out = *p, true;
     if (named && v->IsLeaf())
@@ -180,8 +299,8 @@ bool Fields::Point(std::string_view key, Vec2& out, bool named) {
     return false;
 }
 
-bool Fields::Paint(std::string_view key, Color& out) {
-    NodePtr v = Raw(key);
+bool Fields::Paint(Key key, Color& out) {
+    const JsonNode* v = Raw(key);
     if (!v) return false;
     if (v->IsLeaf())
         if (auto c = Color::FromHex(v->Value())) return out = *c, true;
@@ -189,15 +308,19 @@ bool Fields::Paint(std::string_view key, Color& out) {
     return false;
 }
 
-bool Fields::Align(std::string_view key, Label::Align& out) {
-    std::string text;
-    if (!Text(key, text)) return false;
-    static const std::map<std::string, Label::Align> kAligns = {
+bool Fields::Align(Key key, Label::Align& out) {
+    const JsonNode* v = Raw(key);
+    if (!v) return false;
+    if (!v->IsLeaf()) {
+        Bad(key, "a text");
+        return false;
+    }
+    static constexpr std::pair<std::string_view, Label::Align> kAligns[] = {
         {"left", Label::Align::Start},    {"top", Label::Align::Start}, {"center", Label::Align::Center},
         {"middle", Label::Align::Center}, {"right", Label::Align::End}, {"bottom", Label::Align::End},
     };
-    auto it = kAligns.find(text);
-    if (it != kAligns.end()) return out = it->second, true;
+    for (const auto& [name, align] : kAligns)
+        if (name == v->Value()) return out = align, true;
     Bad(key, "left, center or right (top, middle or bottom)");
     return false;
 }
@@ -205,201 +328,201 @@ bool Fields::Align(std::string_view key, Label::Align& out) {
 void ReadLabel(Node& node, Fields& f) {
     auto& label = static_cast<Label&>(node);
     std::string text;
-    if (f.Text("text", text)) label.SetText(text);
-    f.Int("fontSize", label.fontSize);
-    f.Paint("color", label.color);
-    f.Align("align", label.hAlign);
-    f.Align("valign", label.vAlign);
-    f.Bool("wrap", label.wrap);
+    if (f.Text(kText, text)) label.SetText(std::move(text));
+    f.Int(kFontSize, label.fontSize);
+    f.Paint(kColor, label.color);
+    f.Align(kAlign, label.hAlign);
+    f.Align(kValign, label.vAlign);
+    f.Bool(kWrap, label.wrap);
 }
 
 void ReadSprite(Node& node, Fields& f) {
     auto& sprite = static_cast<Sprite&>(node);
-    f.Text("image", sprite.image);
-    f.Paint("color", sprite.color);
-    f.Bool("flipX", sprite.flipX);
-    f.Bool("flipY", sprite.flipY);
+    f.Text(kImage, sprite.image);
+    f.Paint(kColor, sprite.color);
+    f.Bool(kFlipX, sprite.flipX);
+    f.Bool(kFlipY, sprite.flipY);
     int turns = 0;
-    if (f.Int("quarterTurns", turns)) sprite.quarterTurns = ((turns % 4) + 4) % 4;
+    if (f.Int(kQuarterTurns, turns)) sprite.quarterTurns = ((turns % 4) + 4) % 4;
     float fill = 1;
-    if (f.Number("fill", fill)) sprite.SetFill(fill);
+    if (f.Number(kFill, fill)) sprite.SetFill(fill);
 }
 
 void ReadButton(Node& node, Fields& f) {
     auto& button = static_cast<Button&>(node);
-    f.Text("image", button.image);
+    f.Text(kImage, button.image);
     if (!button.image.empty()) button.color = Color::White();
-    f.Paint("color", button.color);
-    f.Bool("enabled", button.enabled);
-    f.Text("sound", button.sound);
+    f.Paint(kColor, button.color);
+    f.Bool(kEnabled, button.enabled);
+    f.Text(kSound, button.sound);
     std::string text;
-    if (f.Text("text", text)) {
+    if (f.Text(kText, text)) {
         auto& caption = button.Add<Label>("Caption");
         caption.stretch = true;
         caption.hAlign = caption.vAlign = Label::Align::Center;
-        caption.SetText(text);
-        f.Int("fontSize", caption.fontSize);
-        f.Paint("textColor", caption.color);
+        caption.SetText(std::move(text));
+        f.Int(kFontSize, caption.fontSize);
+        f.Paint(kTextColor, caption.color);
     }
 }
 
 void ReadProgress(Node& node, Fields& f) {
     auto& bar = static_cast<ProgressBar&>(node);
-    if (f.Text("backImage", bar.backImage)) bar.backColor = Color::White();
-    if (f.Text("fillImage", bar.fillImage)) bar.fillColor = Color::White();
-    f.Paint("backColor", bar.backColor);
-    f.Paint("fillColor", bar.fillColor);
+    if (f.Text(kBackImage, bar.backImage)) bar.backColor = Color::White();
+    if (f.Text(kFillImage, bar.fillImage)) bar.fillColor = Color::White();
+    f.Paint(kBackColor, bar.backColor);
+    f.Paint(kFillColor, bar.fillColor);
     float value = 0;
-    if (f.Number("value", value)) bar.SetValue(value);
+    if (f.Number(kValue, value)) bar.SetValue(value);
 }
 
 void ReadInput(Node& node, Fields& f) {
     auto& field = static_cast<InputField&>(node);
     int maxLength = 0;
-    if (f.Int("maxLength", maxLength)) field.maxLength = static_cast<size_t>(std::max(0, maxLength));
+    if (f.Int(kMaxLength, maxLength)) field.maxLength = static_cast<size_t>(std::max(0, maxLength));
     std::string text;
-    if (f.Text("text", text)) field.SetText(text);
-    f.Text("placeholder", field.placeholder);
-    f.Int("fontSize", field.fontSize);
-    f.Paint("textColor", field.textColor);
-    f.Paint("placeholderColor", field.placeholderColor);
-    f.Paint("backColor", field.backColor);
+    if (f.Text(kText, text)) field.SetText(text);
+    f.Text(kPlaceholder, field.placeholder);
+    f.Int(kFontSize, field.fontSize);
+    f.Paint(kTextColor, field.textColor);
+    f.Paint(kPlaceholderColor, field.placeholderColor);
+    f.Paint(kBackColor, field.backColor);
 }
 
 void ReadPanel(Node& node, Fields& f) {
     auto& panel = static_cast<Panel&>(node);
-    if (f.Text("image", panel.image)) panel.color = Color::White();
-    f.Paint("color", panel.color);
+    if (f.Text(kImage, panel.image)) panel.color = Color::White();
+    f.Paint(kColor, panel.color);
 }
 
 void ReadTable(Node& node, Fields& f) {
     auto& table = static_cast<Table&>(node);
     int columns = 1;
-    if (f.Int("columns", columns)) {
+    if (f.Int(kColumns, columns)) {
         if (columns >= 1)
             table.columns = columns;
         else
-            f.Bad("columns", "at least 1");
+            f.Bad(kColumns, "at least 1");
     }
-    f.Point("cellSize", table.cellSize, false);
-    f.Point("spacing", table.spacing, false);
+    f.Point(kCellSize, table.cellSize, false);
+    f.Point(kSpacing, table.spacing, false);
 }
 
 void ReadScroll(Node& node, Fields& f) {
     auto& scroll = static_cast<ScrollView&>(node);
-    f.Bool("horizontal", scroll.horizontal);
-    f.Bool("vertical", scroll.vertical);
+    f.Bool(kHorizontal, scroll.horizontal);
+    f.Bool(kVertical, scroll.vertical);
 }
 
 template <typename T>
-std::function<std::shared_ptr<Node>()> Maker() {
-    return [] { return std::make_shared<T>(); };
+std::shared_ptr<Node> Make() {
+    return std::make_shared<T>();
 }
 
-const std::map<std::string_view, WidgetType>& Types() {
-    static const std::map<std::string_view, WidgetType> kTypes = {
-        {"node", {{}, Maker<Node>(), nullptr}},
-        {"panel", {{"color", "image"}, Maker<Panel>(), ReadPanel}},
-        {"label", {{"text", "fontSize", "color", "align", "valign", "wrap"}, Maker<Label>(), ReadLabel}},
-        {"sprite",
-         {{"image", "color", "flipX", "flipY", "quarterTurns", "fill"}, Maker<Sprite>(), ReadSprite}},
-        {"button",
-         {{"image", "color", "enabled", "sound", "text", "fontSize", "textColor"},
-          Maker<Button>(),
-          ReadButton}},
-        {"progress",
-         {{"value", "backColor", "fillColor", "backImage", "fillImage"}, Maker<ProgressBar>(), ReadProgress}},
+const WidgetType* TypeNamed(std::string_view name) {
+    static constexpr WidgetType kTypes[] = {
+        {"node", 0, Make<Node>, nullptr},
+        {"panel", KeySetOf({kColor, kImage}), Make<Panel>, ReadPanel},
+        {"label", KeySetOf({kText, kFontSize, kColor, kAlign, kValign, kWrap}), Make<Label>, ReadLabel},
+        {"sprite", KeySetOf({kImage, kColor, kFlipX, kFlipY, kQuarterTurns, kFill}), Make<Sprite>,
+         ReadSprite},
+        {"button", KeySetOf({kImage, kColor, kEnabled, kSound, kText, kFontSize, kTextColor}), Make<Button>,
+         ReadButton},
+        {"progress", KeySetOf({kValue, kBackColor, kFillColor, kBackImage, kFillImage}), Make<ProgressBar>,
+         ReadProgress},
         {"input",
-         {{"text", "placeholder", "maxLength", "fontSize", "textColor", "placeholderColor", "backColor"},
-          Maker<InputField>(),
-          ReadInput}},
-        {"table", {{"columns", "cellSize", "spacing", "template"}, Maker<Table>(), ReadTable}},
-        {"scroll", {{"horizontal", "vertical"}, Maker<ScrollView>(), ReadScroll}},
+         KeySetOf({kText, kPlaceholder, kMaxLength, kFontSize, kTextColor, kPlaceholderColor, kBackColor}),
+         Make<InputField>, ReadInput},
+        {"table", KeySetOf({kColumns, kCellSize, kSpacing, kTemplate}), Make<Table>, ReadTable},
+        {"scroll", KeySetOf({kHorizontal, kVertical}), Make<ScrollView>, ReadScroll},
     };
-    return kTypes;
+    for (const WidgetType& type : kTypes)
+        if (type.name == name) return &type;
+    return nullptr;
 }
 
-std::shared_ptr<Node> Builder::BuildNode(const NodePtr& spec, const std::string& parentPath, size_t index) {
-    const std::string where = parentPath.empty() ? "" : parentPath + "/";
+std::shared_ptr<Node> Builder::BuildNode(const JsonNode* spec, const std::string& parentPath, size_t index) {
+    std::string path = parentPath;
+    if (!path.empty()) path += '/';
     if (!spec || !spec->IsObject()) {
-        Error(where + "#" + std::to_string(index), "a node must be an object");
+        Error(path + "#" + std::to_string(index), "a node must be an object");
         return nullptr;
     }
+    Fields f(*this, *spec, path);  // the path is complete before any field reports
     std::string name;
-    if (NodePtr n = spec->Get("name"); n && n->IsLeaf() && !n->Value().empty()) name = n->Value();
-    const std::string path = where + (name.empty() ? "#" + std::to_string(index) : name);
+    if (const JsonNode* n = f.Raw(kName); n && n->IsLeaf() && !n->Value().empty()) name = n->Value();
+    path += name.empty() ? "#" + std::to_string(index) : name;
     if (name.empty()) Error(path, "a node needs a \"name\"");
     if (name.find('/') != std::string::npos) Error(path, "a name may not contain '/'");
 
-    std::string type = "node";
-    if (NodePtr t = spec->Get("type"); t && !t->IsAbsent()) type = t->Value();
-    auto it = Types().find(type);
-    if (it == Types().end()) {
-        Error(path, "unknown type '" + type + "'");
+    const JsonNode* t = f.Raw(kType);
+    const std::string_view type = t ? std::string_view(t->Value()) : std::string_view("node");
+    const WidgetType* widget = TypeNamed(type);
+    if (!widget) {
+        Error(path, "unknown type '" + std::string(type) + "'");
         return nullptr;
     }
-    const WidgetType& widget = it->second;
-    auto node = widget.make();
-    node->name = name;
+    auto node = widget->make();
+    node->name = std::move(name);
 
-    Fields f(*this, spec, path);
     ReadCommon(*node, f);
-    if (widget.read) widget.read(*node, f);
-    for (const auto& key : spec->Keys())
-        if (!kCommonKeys.contains(key) && !widget.keys.contains(key))
-            Error(path, "unknown key '" + key + "' for a " + type);
+    if (widget->read) widget->read(*node, f);
+    f.UnknownKeys(kCommonKeys | widget->keys, type);
 
-    if (NodePtr children = f.Raw("children")) {
+    if (const JsonNode* children = f.Raw(kChildren)) {
         if (!children->IsArray()) {
             Error(path, "'children' must be a list");
         } else {
-            size_t i = 0;
-            for (const auto& child : children->Children())
-                if (auto built = BuildNode(child, path, i++)) node->AddChild(std::move(built));
+            const size_t count = children->Count();
+            for (size_t i = 0; i < count; ++i)
+                if (auto built = BuildNode(children->FindChild(static_cast<long long>(i)), path, i))
+                    node->AddChild(std::move(built));
         }
     }
-    if (auto* table = dynamic_cast<Table*>(node.get()))
-        if (NodePtr t = f.Raw("template")) BuildTemplate(*table, t, path);
-    if (NodePtr tweens = f.Raw("tweens")) BuildTweens(*node, tweens, path);
-    if (NodePtr components = f.Raw("components")) BuildComponents(*node, components, path);
+    // The entries are built later from the template's spec: it is held (and so its document).
+    if (auto* table = dynamic_cast<Table*>(node.get()); table && f.Raw(kTemplate))
+        BuildTemplate(*table, Writable(*spec).Get("template"), path);
+    if (const JsonNode* tweens = f.Raw(kTweens)) BuildTweens(*node, *tweens, path);
+    if (const JsonNode* components = f.Raw(kComponents)) BuildComponents(*node, *components, path);
     return node;
 }
 
 void Builder::ReadCommon(Node& node, Fields& f) {
-    f.Text("tag", node.tag);
-    f.Point("position", node.position, false);
-    if (NodePtr s = f.Raw("size"); s && s->IsLeaf() && s->Value() == "fill") {
+    f.Text(kTag, node.tag);
+    f.Point(kPosition, node.position, false);
+    if (const JsonNode* s = f.Raw(kSize); s && s->IsLeaf() && s->Value() == "fill") {
         node.stretch = true;
     } else if (s && !PairOf(s)) {
-        f.Bad("size", "[width, height] or \"fill\"");
+        f.Bad(kSize, "[width, height] or \"fill\"");
     } else {
-        f.Point("size", node.size, false);
+        f.Point(kSize, node.size, false);
     }
-    f.Point("anchor", node.anchor, true);
-    f.Point("pivot", node.pivot, true);
-    f.Number("rotation", node.rotation);
-    f.Number("spin", node.spin);
-    if (NodePtr s = f.Raw("scale")) {
+    f.Point(kAnchor, node.anchor, true);
+    f.Point(kPivot, node.pivot, true);
+    f.Number(kRotation, node.rotation);
+    f.Number(kSpin, node.spin);
+    if (const JsonNode* s = f.Raw(kScale)) {
         if (auto n = NumberOf(s))
             node.scale = {*n, *n};
         else
-            f.Point("scale", node.scale, false);
+            f.Point(kScale, node.scale, false);
     }
-    f.Number("opacity", node.opacity);
-    f.Paint("tint", node.tint);
+    f.Number(kOpacity, node.opacity);
+    f.Paint(kTint, node.tint);
     bool shown = true;
-    if (f.Bool("shown", shown)) node.SetShown(shown);
-    f.Bool("blocksInput", node.blocksInput);
+    if (f.Bool(kShown, shown)) node.SetShown(shown);
+    f.Bool(kBlocksInput, node.blocksInput);
 }
 
 std::optional<Tween::Kind> KindOf(std::string_view name) {
-    static const std::map<std::string_view, Tween::Kind> kKinds = {
+    static constexpr std::pair<std::string_view, Tween::Kind> kKinds[] = {
         {"position", Tween::Kind::Position}, {"scale", Tween::Kind::Scale},
         {"rotation", Tween::Kind::Rotation}, {"alpha", Tween::Kind::Alpha},
         {"color", Tween::Kind::Color},       {"fill", Tween::Kind::Fill},
     };
-    auto it = kKinds.find(name);
-    return it == kKinds.end() ? std::nullopt : std::optional<Tween::Kind>(it->second);
+    for (const auto& [kindName, kind] : kKinds)
+        if (kindName == name) return kind;
+    return std::nullopt;
 }
 
 std::array<float, 4> CurrentValue(const Node& node, Tween::Kind kind) {
@@ -421,7 +544,7 @@ std::array<float, 4> CurrentValue(const Node& node, Tween::Kind kind) {
 }
 
 // A tween end value in the shape its kind needs.
-std::optional<std::array<float, 4>> TweenValue(Tween::Kind kind, const NodePtr& v) {
+std::optional<std::array<float, 4>> TweenValue(Tween::Kind kind, const JsonNode* v) {
     switch (kind) {
         case Tween::Kind::Position:
             if (auto p = PairOf(v)) return std::array<float, 4>{p->x, p->y, 0, 0};
@@ -443,59 +566,63 @@ std::optional<std::array<float, 4>> TweenValue(Tween::Kind kind, const NodePtr& 
     return std::nullopt;
 }
 
-void Builder::BuildTweens(Node& node, const NodePtr& list, const std::string& path) {
-    if (!list->IsArray()) return Error(path, "'tweens' must be a list");
-    static const std::set<std::string_view> kKeys = {"name",     "kind",  "from", "to",
-                                                     "duration", "delay", "ease", "autoplay"};
-    size_t index = 0;
-    for (const auto& spec : list->Children()) {
-        const std::string where = path + " tween #" + std::to_string(index++);
-        if (!spec->IsObject()) {
+void Builder::BuildTweens(Node& node, const JsonNode& list, const std::string& path) {
+    if (!list.IsArray()) return Error(path, "'tweens' must be a list");
+    const size_t count = list.Count();
+    for (size_t index = 0; index < count; ++index) {
+        const JsonNode& spec = *list.FindChild(static_cast<long long>(index));
+        const std::string where = path + " tween #" + std::to_string(index);
+        if (!spec.IsObject()) {
             Error(where, "a tween must be an object");
             continue;
         }
         Fields f(*this, spec, where);
         std::string kindName;
-        f.Text("kind", kindName);
+        f.Text(kKind, kindName);
         auto kind = KindOf(kindName);
         if (!kind) {
             Error(where, "'kind' must be position, scale, rotation, alpha, color or fill");
             continue;
         }
-        NodePtr to = f.Raw("to");
+        const JsonNode* to = f.Raw(kTo);
         auto toValue = to ? TweenValue(*kind, to) : std::nullopt;
         if (!toValue) {
-            f.Bad("to", kindName == "color" ? "a colour" : "a value for a " + kindName + " tween");
+            f.Bad(kTo, kindName == "color" ? "a colour" : "a value for a " + kindName + " tween");
             continue;
         }
         Tween& tween = node.AddTween(*kind);
-        f.Text("name", tween.name);
+        f.Text(kName, tween.name);
         tween.to = *toValue;
         tween.from = CurrentValue(node, *kind);
-        if (NodePtr from = f.Raw("from")) {
+        if (const JsonNode* from = f.Raw(kFrom)) {
             if (auto fromValue = TweenValue(*kind, from))
                 tween.from = *fromValue;
             else
-                f.Bad("from", "a value for a " + kindName + " tween");
+                f.Bad(kFrom, "a value for a " + kindName + " tween");
         }
         double seconds = 0;
-        if (f.Seconds("duration", seconds)) tween.duration = seconds;
-        if (f.Seconds("delay", seconds)) tween.delay = seconds;
-        std::string ease;
-        if (f.Text("ease", ease)) {
-            static const std::map<std::string, Tween::Ease> kEases = {{"linear", Tween::Ease::Linear},
-                                                                      {"in", Tween::Ease::In},
-                                                                      {"out", Tween::Ease::Out},
-                                                                      {"inOut", Tween::Ease::InOut}};
-            if (auto e = kEases.find(ease); e != kEases.end())
-                tween.ease = e->second;
-            else
-                f.Bad("ease", "linear, in, out or inOut");
+        if (f.Seconds(kDuration, seconds)) tween.duration = seconds;
+        if (f.Seconds(kDelay, seconds)) tween.delay = seconds;
+        if (const JsonNode* ease = f.Raw(kEase)) {
+            static constexpr std::pair<std::string_view, Tween::Ease> kEases[] = {
+                {"linear", Tween::Ease::Linear},
+                {"in", Tween::Ease::In},
+                {"out", Tween::Ease::Out},
+                {"inOut", Tween::Ease::InOut}};
+            if (!ease->IsLeaf()) {
+                f.Bad(kEase, "a text");
+            } else {
+                auto e = std::find_if(std::begin(kEases), std::end(kEases),
+                                      [&](const auto& entry) { return entry.first == ease->Value(); });
+                if (e != std::end(kEases))
+                    tween.ease = e->second;
+                else
+                    f.Bad(kEase, "linear, in, out or inOut");
+            }
         }
         bool autoplay = false;
-        if (f.Bool("autoplay", autoplay) && autoplay) tween.PlayForward();
-        for (const auto& key : spec->Keys())
-            if (!kKeys.contains(key)) Error(where, "unknown key '" + key + "' for a tween");
+        if (f.Bool(kAutoplay, autoplay) && autoplay) tween.PlayForward();
+        f.UnknownKeys(kTweenKeys, "tween");
     }
 }
 
@@ -530,33 +657,36 @@ private:
     std::string where_;
 };
 
-void Builder::BuildComponents(Node& node, const NodePtr& list, const std::string& path) {
-    if (!list->IsArray()) return Error(path, "'components' must be a list");
-    for (const auto& spec : list->Children()) {
-        if (!spec->IsObject()) {
+void Builder::BuildComponents(Node& node, const JsonNode& list, const std::string& path) {
+    if (!list.IsArray()) return Error(path, "'components' must be a list");
+    const size_t count = list.Count();
+    for (size_t i = 0; i < count; ++i) {
+        const JsonNode& spec = *list.FindChild(static_cast<long long>(i));
+        if (!spec.IsObject()) {
             Error(path, "a component must be an object with a \"type\"");
             continue;
         }
-        const std::string type = spec->Get("type")->Value();
+        const JsonNode* typeNode = spec.FindMember("type");
+        const std::string_view type = typeNode ? std::string_view(typeNode->Value()) : std::string_view();
         const ComponentRegistry::Factory* factory = registry_ ? registry_->Find(type) : nullptr;
         if (!factory) {
-            Error(path, "unknown component '" + type + "'");
+            Error(path, "unknown component '" + std::string(type) + "'");
             continue;
         }
-        Context context(*this, node, path + " " + type);
-        (*factory)(node, *spec, context);
+        Context context(*this, node, path + " " + std::string(type));
+        (*factory)(node, Writable(spec), context);
     }
 }
 
 void Builder::BuildTemplate(Table& table, const NodePtr& spec, const std::string& path) {
     // Build it once now, so a bad template is reported at start-up with the rest.
-    if (!BuildNode(spec, path + "/template", 0)) return;
+    if (!BuildNode(spec.get(), path + "/template", 0)) return;
     auto registry = registry_;
     std::string file = file_;
     table.entryTemplate = [registry, file, spec] {
         std::vector<LayoutError> errors;
         Builder builder(registry, file, errors);
-        auto entry = builder.BuildNode(spec, "template", 0);
+        auto entry = builder.BuildNode(spec.get(), "template", 0);
         for (const auto& e : errors) engine::Log::Error("layout {}", e.ToString());
         return entry;
     };
@@ -570,7 +700,7 @@ LayoutLoader::LayoutLoader(std::shared_ptr<const ComponentRegistry> registry)
 std::shared_ptr<Node> LayoutLoader::Build(const NodePtr& spec, const std::string& file,
                                           std::vector<LayoutError>& errors) const {
     Builder builder(registry_, file, errors);
-    return builder.BuildNode(spec, "", 0);
+    return builder.BuildNode(spec.get(), "", 0);
 }
 
 }  // namespace engine::ui

@@ -84,6 +84,15 @@ bool Utf8::PopBack(std::string& text) {
     return true;
 }
 
+bool Utf8::IsValid(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t start = pos;
+        // A malformed sequence reads as U+FFFD and one byte; a written U+FFFD takes three.
+        if (Next(text, pos) == kReplacement && pos - start == 1) return false;
+    }
+    return true;
+}
+
 std::string Utf8::Sanitize(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -17,6 +17,8 @@ public:
     static size_t Length(std::string_view text);
     // Removes the last code point; false when the text is empty.
     static bool PopBack(std::string& text);
+    // Whether the text holds no malformed sequence (what Sanitize would change).
+    static bool IsValid(std::string_view text);
     // The text with every malformed sequence replaced by U+FFFD.
     static std::string Sanitize(std::string_view text);
     // The first `count` code points.

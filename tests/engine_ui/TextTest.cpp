@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Label.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/Utf8.h"
@@ -114,10 +115,12 @@ TEST(Utf8, MalformedInputNeverStallsOrOverruns) {
         {"\xC0\xAF", 2, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong '/'
         {"\xED\xA0\x80", 3, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
         {"\xF0\x9F\x98\x80", 1, "\xF0\x9F\x98\x80"},                  // outside the BMP
+        {"\xEF\xBF\xBD", 1, "\xEF\xBF\xBD"},                          // a written U+FFFD
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8::Length(c.bytes), c.length);
         EXPECT_EQ(Utf8::Sanitize(c.bytes), c.sanitized);
+        EXPECT_EQ(Utf8::IsValid(c.bytes), c.sanitized == c.bytes) << c.sanitized;
     }
     std::string text = "名字\xE4";
     EXPECT_TRUE(Utf8::PopBack(text));
@@ -125,4 +128,28 @@ TEST(Utf8, MalformedInputNeverStallsOrOverruns) {
     EXPECT_TRUE(Utf8::PopBack(text));
     EXPECT_EQ(text, "名");
     EXPECT_EQ(Utf8::Prefix("一二三", 2), "一二");
+}
+
+TEST(Label, LaysOutItsLatestTextWithItsColourCodes) {
+    FixedMeasure measure;
+    Label label;
+    label.wrap = false;
+    label.SetText("ab[c][ff0000]cd[/c]");
+    label.SetText("xy[c][00ff00]z[/c]");  // replaced before it was ever laid out
+    const auto& first = label.Layout(measure);
+    ASSERT_EQ(first.lines.size(), 1u);
+    ASSERT_EQ(first.lines[0].runs.size(), 2u);
+    EXPECT_EQ(first.lines[0].runs[0].text, "xy");
+    EXPECT_EQ(first.lines[0].runs[1].text, "z");
+    EXPECT_EQ(first.lines[0].runs[1].color, (Color{0, 1, 0, 1}));
+
+    label.SetText("plain");
+    const auto& second = label.Layout(measure);
+    ASSERT_EQ(second.lines.size(), 1u);
+    ASSERT_EQ(second.lines[0].runs.size(), 1u);
+    EXPECT_EQ(second.lines[0].runs[0].text, "plain");
+    EXPECT_FALSE(second.lines[0].runs[0].color.has_value());
+
+    label.SetText("a\x80");
+    EXPECT_EQ(label.text(), "a\xEF\xBF\xBD");
 }

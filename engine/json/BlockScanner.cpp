@@ -28,7 +28,8 @@ constexpr auto kEndsScalar = [] {
     struct Table {
         bool at[256] = {};
     } table;
-    for (const unsigned char c : {' ', '\t', '\n', '\r', ',', ':', '[', ']', '{', '}', '"'}) table.at[c] = true;
+    for (const unsigned char c : {' ', '\t', '\n', '\r', ',', ':', '[', ']', '{', '}', '"'})
+        table.at[c] = true;
     return table;
 }();
 
@@ -41,27 +42,29 @@ uint64_t NextAfter(uint64_t from, uint64_t tokens, uint64_t& carry) {
     return sum & tokens;
 }
 
-// The scan's state from one block to the next.
+// A scan: the text, the open containers, the top-level array's elements found so far.
 class Blocks {
 public:
     Blocks(std::string_view text, size_t maxDepth, std::vector<ElementSpan>* elements)
         : text_(text.data()),
           end_(text.data() + text.size()),
           size_(text.size()),
-          maxDepth_(std::min(maxDepth, text.size())),
+          maxDepth_(static_cast<ptrdiff_t>(std::min(maxDepth, text.size()))),
           elements_(elements),
-          // Depth 0 holds a kind no bracket has, so a close there never matches.
-          stack_(maxDepth_ + 1, 2) {}
+          // Room for a block's 64 brackets beyond either end before its faults are looked at; depth
+          // 0 holds a kind no bracket has, so a close there never matches.
+          stack_(static_cast<size_t>(maxDepth_) + 2 * kSlack + 2, 2) {}
 
     template <class Bytes>
     bool Run() {
         typename Bytes::Utf8 utf8;
+        Carry carry;
         size_t at = 0;
         for (; at + 64 <= size_; at += 64) {
             const Bytes bytes = Bytes::Load(text_ + at);
             utf8.Add(bytes);
-            Step<Bytes>(Classify(bytes), at);
-            if (failed_) return false;
+            Step<Bytes>(carry, Classify(bytes), at);
+            if (carry.failed) return false;
         }
         // The rest, in a block of spaces: a character or string cut short at the end fails on them.
         alignas(64) char tail[64];
@@ -69,30 +72,41 @@ public:
         std::memcpy(tail, text_ + at, size_ - at);
         const Bytes bytes = Bytes::Load(tail);
         utf8.Add(bytes);
-        Step<Bytes>(Classify(bytes), at);
-        return !failed_ && errors_ == 0 && rootClosed_ && utf8.WellFormed();
+        Step<Bytes>(carry, Classify(bytes), at);
+        return !carry.failed && carry.errors == 0 && carry.rootClosed && utf8.WellFormed();
     }
 
 private:
+    static constexpr ptrdiff_t kSlack = 64;
+
+    // What one block hands the next (a local of Run, so that it stays in registers).
+    struct Carry {
+        uint64_t escapeNext = 0, inString = 0, scalarBefore = 0;
+        uint64_t afterOpen = 0, afterComma = 0, afterColon = 0, afterKey = 0, afterValue = 0;
+        uint64_t errors = 0;
+        ptrdiff_t depth = 0;
+        bool object = false, rootClosed = false, failed = false;
+    };
+
     template <class Bytes>
-    void Step(const BlockMasks& m, size_t base) {
+    void Step(Carry& k, const BlockMasks& m, size_t base) {
         // A byte after a backslash is escaped, unless that backslash is itself escaped: a run of
         // backslashes escapes every second byte from its start, the byte after it included.
-        uint64_t escaped = escapeNext_;
-        if (m.backslash | escapeNext_) [[unlikely]] {
-            const uint64_t backslash = m.backslash & ~escapeNext_;
+        uint64_t escaped = k.escapeNext;
+        if (m.backslash | k.escapeNext) [[unlikely]] {
+            const uint64_t backslash = m.backslash & ~k.escapeNext;
             const uint64_t starts = backslash & ~(backslash << 1);
             const uint64_t fromEven = (backslash + (starts & kEvenBits)) ^ backslash;
             const uint64_t fromOdd = (backslash + (starts & ~kEvenBits)) ^ backslash;
             escaped |= (fromEven & ~kEvenBits) | (fromOdd & kEvenBits);
-            escapeNext_ = (backslash & ~escaped) >> 63;
+            k.escapeNext = (backslash & ~escaped) >> 63;
             for (uint64_t e = escaped; e; e &= e - 1)
-                if (!tokens::EscapeEnd(text_ + base + std::countr_zero(e) - 1)) failed_ = true;
+                if (!tokens::EscapeEnd(text_ + base + std::countr_zero(e) - 1)) k.failed = true;
         }
         // Strings: from an opening quote up to its closing one.
         const uint64_t quote = m.quote & ~escaped;
-        const uint64_t inString = Bytes::PrefixXor(quote) ^ inString_;
-        inString_ = static_cast<uint64_t>(static_cast<int64_t>(inString) >> 63);
+        const uint64_t inString = Bytes::PrefixXor(quote) ^ k.inString;
+        k.inString = static_cast<uint64_t>(static_cast<int64_t>(inString) >> 63);
         uint64_t errors = m.control & inString;
         const uint64_t opening = quote & inString;
         const uint64_t outside = ~(inString | quote);
@@ -100,76 +114,88 @@ private:
         const uint64_t comma = m.comma & outside, colon = m.colon & outside;
         // A run of other bytes outside strings is one number or literal (or garbage).
         const uint64_t scalar = outside & ~(m.space | m.open | m.close | m.comma | m.colon);
-        const uint64_t scalars = scalar & ~((scalar << 1) | scalarBefore_);
-        scalarBefore_ = scalar >> 63;
+        const uint64_t scalars = scalar & ~((scalar << 1) | k.scalarBefore);
+        k.scalarBefore = scalar >> 63;
         const uint64_t tokens = opening | scalars | open | close | comma | colon;
-        if (rootClosed_ && tokens) failed_ = true;
+        if (k.rootClosed && tokens) k.failed = true;
 
         // Whether each byte lies in an object (for a bracket: the one around it), and at depth 1.
-        uint64_t inObject = object_ ? ~uint64_t{0} : 0;
-        uint64_t atDepthOne = depth_ == 1 ? ~uint64_t{0} : 0;
+        uint64_t inObject = k.object ? ~uint64_t{0} : 0;
+        uint64_t atDepthOne = k.depth == 1 ? ~uint64_t{0} : 0;
         if (open | close) {
-            uint64_t objectChanges = 0, depthOneChanges = 0;
-            const uint64_t objectBefore = inObject, depthOneBefore = atDepthOne;
-            bool depthOne = depth_ == 1;
+            // In locals: the stack's byte stores could otherwise be any member's.
+            uint8_t* const stack = stack_.data() + kSlack;
+            const unsigned char* const block = reinterpret_cast<const unsigned char*>(text_ + base);
+            const ptrdiff_t maxDepth = maxDepth_;
+            ptrdiff_t depth = k.depth;
+            unsigned bad = 0;
+            uint64_t object = k.object, objectChanges = 0, depthOneChanges = 0;
             for (uint64_t b = open | close; b; b &= b - 1) {
                 const int at = std::countr_zero(b);
-                const auto c = static_cast<unsigned char>(text_[base + at]);
-                const uint8_t kind = (c >> 5) & 1;  // { and } have bit 5, [ and ] not
-                if (c & 2) {                        // [ and { have bit 1, ] and } not
-                    if (depth_ >= maxDepth_) {
-                        failed_ = true;
-                        return;
-                    }
-                    stack_[++depth_] = kind;
-                    if (depth_ == 1) {
-                        rootIsArray_ = kind == 0;
-                        elementBegin_ = base + at + 1;
-                    }
-                } else {
-                    if (stack_[depth_] != kind) {
-                        failed_ = true;
-                        return;
-                    }
-                    if (--depth_ == 0) {
-                        rootClosed_ = true;
-                        rootEnd_ = base + at;
-                        if (tokens & ~((uint64_t{2} << at) - 1)) failed_ = true;
-                    }
+                const unsigned c = block[at];
+                const unsigned kind = (c >> 5) & 1;   // { and } have bit 5, [ and ] not
+                const unsigned opens = (c >> 1) & 1;  // [ and { have bit 1, ] and } not
+                // Without branches: a close must match the top; a push writes the slot above the
+                // top, where a close leaves junk.
+                bad |= (stack[depth] ^ kind) & (opens - 1);
+                stack[depth + 1] = static_cast<uint8_t>(kind);
+                depth += 2 * static_cast<ptrdiff_t>(opens) - 1;
+                bad |= depth > maxDepth;
+                // Into or out of the root's own level: rare, and all that the elements need.
+                if (depth <= 2) [[unlikely]] {
+                    if (depth - static_cast<ptrdiff_t>(opens) <= 1) depthOneChanges |= uint64_t{1} << at;
+                    if (depth < 2) RootBracket(k, depth, opens != 0, base + at, tokens >> at >> 1);
                 }
-                const bool object = stack_[depth_] == 1;
-                objectChanges |= uint64_t{object != object_} << at;
-                object_ = object;
-                depthOneChanges |= uint64_t{(depth_ == 1) != depthOne} << at;
-                depthOne = depth_ == 1;
+                const uint64_t nowObject = opens ? kind : stack[depth] == 1;
+                objectChanges |= (nowObject ^ object) << at;
+                object = nowObject;
+            }
+            if (bad) {
+                k.failed = true;
+                return;
             }
             // A bracket's own byte keeps the kind around it.
-            inObject = ((Bytes::PrefixXor(objectChanges) ^ objectBefore) << 1) | (objectBefore & 1);
-            atDepthOne = Bytes::PrefixXor(depthOneChanges) ^ depthOneBefore;
+            inObject = ((Bytes::PrefixXor(objectChanges) ^ inObject) << 1) | (inObject & 1);
+            atDepthOne = Bytes::PrefixXor(depthOneChanges) ^ atDepthOne;
+            k.depth = depth;
+            k.object = object != 0;
         }
-        if (elements_ && rootIsArray_) {
+        if (elements_ && rootIsArray_) [[unlikely]] {
             for (uint64_t c = comma & atDepthOne; c; c &= c - 1) AddElement(base + std::countr_zero(c));
-            if (rootClosed_ && rootEnd_ >= base) AddElement(rootEnd_);
+            if (k.rootClosed && rootEnd_ >= base) AddElement(rootEnd_);
         }
 
-        const uint64_t afterOpen = NextAfter(open, tokens, afterOpen_);
-        const uint64_t afterComma = NextAfter(comma, tokens, afterComma_);
-        const uint64_t afterColon = NextAfter(colon, tokens, afterColon_);
+        const uint64_t afterOpen = NextAfter(open, tokens, k.afterOpen);
+        const uint64_t afterComma = NextAfter(comma, tokens, k.afterComma);
+        const uint64_t afterColon = NextAfter(colon, tokens, k.afterColon);
         const uint64_t keys = opening & inObject & (afterOpen | afterComma);
-        const uint64_t afterKey = NextAfter(keys, tokens, afterKey_);
-        const uint64_t afterValue = NextAfter((opening & ~keys) | scalars | close, tokens, afterValue_);
+        const uint64_t afterKey = NextAfter(keys, tokens, k.afterKey);
+        const uint64_t afterValue = NextAfter((opening & ~keys) | scalars | close, tokens, k.afterValue);
         const uint64_t values = opening | scalars | open;
-        errors |= ((afterColon | afterComma) & ~values)                        // a value after : and ,
+        errors |= ((afterColon | afterComma) & ~values)                         // a value after : and ,
                   | (afterOpen & ~(values | close))                             // a value or the close
                   | (afterValue & ~(comma | close))                             // , or a close after one
                   | (afterKey ^ colon)                                          // : after a key, only there
                   | ((afterOpen | afterComma) & inObject & ~(opening | close))  // keys in objects
                   | (afterComma & close);                                       // no close after ,
-        errors_ |= errors;
+        k.errors |= errors;
 
         for (uint64_t s = scalars; s; s &= s - 1) {
             const char* end = tokens::ScalarEnd(text_ + base + std::countr_zero(s));
-            if (!end || (end != end_ && !kEndsScalar.at[static_cast<unsigned char>(*end)])) failed_ = true;
+            if (!end || (end != end_ && !kEndsScalar.at[static_cast<unsigned char>(*end)])) k.failed = true;
+        }
+    }
+
+    // A bracket that opens or closes the root (depth 1 after an opening, 0 after a closing), or
+    // closes an element of it; `later` holds the tokens after it in its block.
+    void RootBracket(Carry& k, ptrdiff_t depth, bool opens, size_t at, uint64_t later) {
+        if (opens && depth == 1) {
+            rootIsArray_ = text_[at] == '[';
+            elementBegin_ = at + 1;
+        } else if (!opens && depth == 0) {
+            k.rootClosed = true;
+            rootEnd_ = at;
+            if (later) k.failed = true;
         }
     }
 
@@ -186,19 +212,12 @@ private:
     const char* text_;
     const char* end_;
     size_t size_;
-    size_t maxDepth_;
+    ptrdiff_t maxDepth_;
     std::vector<ElementSpan>* elements_;
-    std::vector<uint8_t> stack_;  // the open containers' kinds: 1 an object, 0 an array
-    size_t depth_ = 0;
-    bool object_ = false;
+    std::vector<uint8_t> stack_;  // the open containers' kinds (1 an object, 0 an array), from kSlack
     bool rootIsArray_ = false;
-    bool rootClosed_ = false;
-    bool failed_ = false;
     size_t rootEnd_ = 0;
     size_t elementBegin_ = 0;
-    uint64_t escapeNext_ = 0, inString_ = 0, scalarBefore_ = 0;
-    uint64_t afterOpen_ = 0, afterComma_ = 0, afterColon_ = 0, afterKey_ = 0, afterValue_ = 0;
-    uint64_t errors_ = 0;
 };
 
 #if defined(__x86_64__)
@@ -335,8 +354,9 @@ struct Avx2Bytes {
             const __m256i before = _mm256_permute2x128_si256(previous_, input, 0x21);
             const __m256i prev1 = _mm256_alignr_epi8(input, before, 15);
             const __m256i special = _mm256_and_si256(
-                _mm256_and_si256(_mm256_shuffle_epi8(firstHigh_, High(prev1)),
-                                 _mm256_shuffle_epi8(firstLow_, _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)))),
+                _mm256_and_si256(
+                    _mm256_shuffle_epi8(firstHigh_, High(prev1)),
+                    _mm256_shuffle_epi8(firstLow_, _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)))),
                 _mm256_shuffle_epi8(secondHigh_, High(input)));
             const __m256i third = _mm256_subs_epu8(_mm256_alignr_epi8(input, before, 14),
                                                    _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));

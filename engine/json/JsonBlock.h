@@ -22,8 +22,8 @@ struct BlockMasks {
 // bound, or are spaces.
 template <class Bytes>
 BlockMasks Classify(const Bytes& bytes) {
-    return {bytes.Equal('"'),    bytes.Equal('\\'), bytes.EqualFolded('{'), bytes.EqualFolded('}'),
-            bytes.Equal(','),    bytes.Equal(':'),  bytes.Space(),          bytes.Below(0x20)};
+    return {bytes.Equal('"'), bytes.Equal('\\'), bytes.EqualFolded('{'), bytes.EqualFolded('}'),
+            bytes.Equal(','), bytes.Equal(':'),  bytes.Space(),          bytes.Below(0x20)};
 }
 
 // Bit i set when an odd number of bits 0..i are: between an opening quote and its closing one.
@@ -60,8 +60,9 @@ struct Sse2Bytes {
     }
     uint64_t Below(uint8_t bound) const {
         const __m128i top = _mm_set1_epi8(static_cast<char>(bound - 1));
-        return Bits(_mm_cmpeq_epi8(_mm_min_epu8(v[0], top), v[0]), _mm_cmpeq_epi8(_mm_min_epu8(v[1], top), v[1]),
-                    _mm_cmpeq_epi8(_mm_min_epu8(v[2], top), v[2]), _mm_cmpeq_epi8(_mm_min_epu8(v[3], top), v[3]));
+        return Bits(
+            _mm_cmpeq_epi8(_mm_min_epu8(v[0], top), v[0]), _mm_cmpeq_epi8(_mm_min_epu8(v[1], top), v[1]),
+            _mm_cmpeq_epi8(_mm_min_epu8(v[2], top), v[2]), _mm_cmpeq_epi8(_mm_min_epu8(v[3], top), v[3]));
     }
     uint64_t Space() const { return Equal(' ') | Equal('\t') | Equal('\n') | Equal('\r'); }
 };

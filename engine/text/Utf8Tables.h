@@ -22,28 +22,39 @@ inline constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 inline constexpr uint8_t kLarge = kCarry | kTooLarge | kTooLarge1000;
 
 // By the previous byte's high nibble.
-inline constexpr uint8_t kFirstHigh[16] = {
-    kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,
-    kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
-    kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+inline constexpr uint8_t kFirstHigh[16] = {kTooLong,
+                                           kTooLong,
+                                           kTooLong,
+                                           kTooLong,
+                                           kTooLong,
+                                           kTooLong,
+                                           kTooLong,
+                                           kTooLong,
+                                           kTwoConts,
+                                           kTwoConts,
+                                           kTwoConts,
+                                           kTwoConts,
+                                           kTooShort | kOverlong2,
+                                           kTooShort,
+                                           kTooShort | kOverlong3 | kSurrogate,
+                                           kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
 // By the previous byte's low nibble.
-inline constexpr uint8_t kFirstLow[16] = {
-    kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-    kCarry | kOverlong2,
-    kCarry,
-    kCarry,
-    kCarry | kTooLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge,
-    kLarge | kSurrogate,
-    kLarge,
-    kLarge};
+inline constexpr uint8_t kFirstLow[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                          kCarry | kOverlong2,
+                                          kCarry,
+                                          kCarry,
+                                          kCarry | kTooLarge,
+                                          kLarge,
+                                          kLarge,
+                                          kLarge,
+                                          kLarge,
+                                          kLarge,
+                                          kLarge,
+                                          kLarge,
+                                          kLarge,
+                                          kLarge | kSurrogate,
+                                          kLarge,
+                                          kLarge};
 // By the byte's own high nibble.
 inline constexpr uint8_t kSecondHigh[16] = {
     kTooShort,

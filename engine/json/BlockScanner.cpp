@@ -229,9 +229,11 @@ struct Ssse3Bytes : Sse2Bytes {
         for (int i = 0; i < 4; ++i) b.v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         return b;
     }
-    // Each space is the only byte of its low nibble among them: a table by the low nibble.
+    // Each space is the only one of its low nibble: a table by the low nibble, 0xFF (never an ASCII
+    // byte) elsewhere; a byte from 0x80 looks up 0.
     [[gnu::target("ssse3")]] uint64_t Space() const {
-        const __m128i table = _mm_setr_epi8(' ', 1, 1, 1, 1, 1, 1, 1, 1, '\t', '\n', 1, 1, '\r', 1, 1);
+        const __m128i table =
+            _mm_setr_epi8(' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, -1, '\r', -1, -1);
         return Bits(_mm_cmpeq_epi8(_mm_shuffle_epi8(table, v[0]), v[0]),
                     _mm_cmpeq_epi8(_mm_shuffle_epi8(table, v[1]), v[1]),
                     _mm_cmpeq_epi8(_mm_shuffle_epi8(table, v[2]), v[2]),
@@ -315,7 +317,7 @@ struct Avx2Bytes {
     }
     [[gnu::target("avx2")]] uint64_t Space() const {
         const __m256i table = _mm256_broadcastsi128_si256(
-            _mm_setr_epi8(' ', 1, 1, 1, 1, 1, 1, 1, 1, '\t', '\n', 1, 1, '\r', 1, 1));
+            _mm_setr_epi8(' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, -1, '\r', -1, -1));
         return Bits(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v[0]), v[0]),
                     _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v[1]), v[1]));
     }

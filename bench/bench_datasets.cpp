@@ -156,6 +156,23 @@ void BM_ReadStartFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadStartFiles)->Unit(benchmark::kMicrosecond);
 
+// The 25 layout files as the start parses them: each a small document of its own (read once).
+void BM_ParseLayouts(benchmark::State& state) {
+    std::vector<std::string> texts;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(engine::Resources::AssetsRoot() / "layouts", ec), end;
+         !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json")
+            if (auto text = engine::ReadFile(it->path())) texts.push_back(std::move(*text));
+    int64_t bytes = 0;
+    for (const auto& text : texts) bytes += static_cast<int64_t>(text.size());
+    for (auto _ : state)
+        for (const auto& text : texts) benchmark::DoNotOptimize(engine::json::Parse(text));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(fmt::format("{} files", texts.size()));
+}
+BENCHMARK(BM_ParseLayouts)->Unit(benchmark::kMicrosecond);
+
 // The whole step of InitGameData: resource read, cache look-up, parse, collections.
 void BM_BuildCollections(benchmark::State& state) {
     engine::Log::SetEcho(false);

@@ -11,11 +11,7 @@ const std::string kNoName;
 DocumentBuilder::DocumentBuilder() : DocumentBuilder(std::make_shared<Document>()) {}
 
 DocumentBuilder::DocumentBuilder(std::shared_ptr<Document> doc, JsonNode* root)
-    : doc_(std::move(doc)), target_(root) {
-    // Room for the usual nesting and members in flight: a small document grows neither.
-    stack_.reserve(16);
-    scratch_.reserve(64);
-}
+    : doc_(std::move(doc)), target_(root) {}
 
 void DocumentBuilder::Attach(JsonNode* node) {
     if (stack_.empty()) {

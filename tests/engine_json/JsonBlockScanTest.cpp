@@ -56,9 +56,10 @@ void ExpectLikeBytewise(const std::string& text, bool expected, size_t maxDepth 
         for (const auto isa : IsasHere()) {
             const Verdict blocks = Scan(shifted, maxDepth, &isa);
             ASSERT_EQ(blocks.valid, expected) << "isa " << static_cast<int>(isa) << ", shift " << shift;
-            if (expected)
+            if (expected) {
                 ASSERT_EQ(Spans(blocks), Spans(bytewise))
                     << "isa " << static_cast<int>(isa) << ", shift " << shift;
+            }
         }
     }
 }
@@ -197,7 +198,9 @@ TEST(JsonBlockScan, DamagedTextsGetTheBytewiseVerdict) {
         for (const auto isa : IsasHere()) {
             const Verdict blocks = Scan(shifted, 512, &isa);
             ASSERT_EQ(blocks.valid, bytewise.valid) << "round " << round << ": " << shifted;
-            if (bytewise.valid) ASSERT_EQ(Spans(blocks), Spans(bytewise)) << "round " << round;
+            if (bytewise.valid) {
+                ASSERT_EQ(Spans(blocks), Spans(bytewise)) << "round " << round;
+            }
         }
     }
 }

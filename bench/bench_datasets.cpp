@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "bench/SyntheticContent.h"
+#include "engine/json/BlockScanner.h"
 #include "engine/json/JsonParser.h"
+#include "engine/json/JsonScan.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/resources/Resources.h"
@@ -154,6 +156,23 @@ void BM_ReadStartFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadStartFiles)->Unit(benchmark::kMicrosecond);
 
+// The 25 layout files as the start parses them: each a small document of its own (read once).
+void BM_ParseLayouts(benchmark::State& state) {
+    std::vector<std::string> texts;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(engine::Resources::AssetsRoot() / "layouts", ec), end;
+         !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json")
+            if (auto text = engine::ReadFile(it->path())) texts.push_back(std::move(*text));
+    int64_t bytes = 0;
+    for (const auto& text : texts) bytes += static_cast<int64_t>(text.size());
+    for (auto _ : state)
+        for (const auto& text : texts) benchmark::DoNotOptimize(engine::json::Parse(text));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel(fmt::format("{} files", texts.size()));
+}
+BENCHMARK(BM_ParseLayouts)->Unit(benchmark::kMicrosecond);
+
 // The whole step of InitGameData: resource read, cache look-up, parse, collections.
 void BM_BuildCollections(benchmark::State& state) {
     engine::Log::SetEcho(false);
@@ -264,6 +283,29 @@ void BM_SyntheticDeferred(benchmark::State& state) {
     state.SetLabel(touch ? "first touch of every record" : "check and collection");
 }
 BENCHMARK(BM_SyntheticDeferred)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The start-up check alone (ScanJson with the element spans): the block scan with SSSE3 (0) and
+// with AVX2 (1), and the byte-by-byte scan of other processors with its NUL and UTF-8 checks (2).
+void BM_SyntheticScan(benchmark::State& state) {
+    using engine::json::BlockScanner;
+    const auto& text = Synthetic();
+    std::string padded = text + std::string(engine::json::kParsePadding, '\0');
+    const std::string_view view(padded.data(), text.size());
+    const auto isa = state.range(0) == 0 ? BlockScanner::Isa::Ssse3 : BlockScanner::Isa::Avx2;
+    if (state.range(0) < 2 && !BlockScanner::Supported(isa)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    std::vector<engine::json::ElementSpan> elements;
+    for (auto _ : state) {
+        const bool ok = state.range(0) == 2 ? engine::json::ScanJsonBytewise(view, 512, &elements)
+                                            : BlockScanner::Scan(view, 512, &elements, isa);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    state.SetLabel(state.range(0) == 0 ? "SSSE3" : state.range(0) == 1 ? "AVX2" : "byte by byte");
+}
+BENCHMARK(BM_SyntheticScan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The baseline: RapidJSON's SAX reader, default flags, a handler that keeps nothing.
 void BM_SyntheticRapidJsonSaxNullHandler(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "engine/json/Document.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <utility>
 
@@ -65,11 +66,16 @@ NodePtr Document::MakeSolo(JsonNode::Kind kind, std::string text) {
 }
 
 const std::string* Document::Intern(std::string_view name) {
+    constexpr int kRecentBits = std::countr_zero(Arena::kRecentNames);
     Arena& a = arena();
     uint64_t head = 0;
     for (size_t i = 0; i < name.size() && i < 8; ++i)
         head |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-    const size_t slot = (head * 0x9E3779B97F4A7C15ull >> 58) ^ (name.size() & (Arena::kRecentNames - 1));
+    // Mixed well: the few names a document repeats must not share a slot (layouts alternate
+    // "name" and "size", which a plain product of the first bytes put in one).
+    uint64_t mixed = (head ^ (uint64_t{name.size()} << 56)) * 0x9E3779B97F4A7C15ull;
+    mixed = (mixed ^ (mixed >> 29)) * 0xBF58476D1CE4E5B9ull;
+    const size_t slot = mixed >> (64 - kRecentBits);
     Arena::Recent& recent = a.recent[slot];
     if (recent.name && recent.size == name.size() && recent.head == head &&
         (name.size() <= 8 || std::string_view(*recent.name).substr(8) == name.substr(8)))

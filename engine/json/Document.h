@@ -91,7 +91,7 @@ private:
             uint64_t head = 0;
             size_t size = 0;
         };
-        static constexpr size_t kRecentNames = 64;
+        static constexpr size_t kRecentNames = 128;
         Recent recent[kRecentNames];
     };
     struct Adopted;

@@ -8,7 +8,7 @@ namespace {
 const std::string kNoName;
 }  // namespace
 
-DocumentBuilder::DocumentBuilder() : doc_(std::make_shared<Document>()) {}
+DocumentBuilder::DocumentBuilder() : DocumentBuilder(std::make_shared<Document>()) {}
 
 DocumentBuilder::DocumentBuilder(std::shared_ptr<Document> doc, JsonNode* root)
     : doc_(std::move(doc)), target_(root) {}
@@ -18,12 +18,19 @@ void DocumentBuilder::Attach(JsonNode* node) {
         root_ = node;
         return;
     }
-    const Frame& frame = stack_.back();
+    Frame& frame = stack_.back();
     if (frame.node->kind() == JsonNode::Kind::Array) {
         scratch_.push_back({&kNoName, node});
         return;
     }
-    // Names are interned, so a repeated name is the same pointer.
+    // Names are interned, so a repeated name is the same pointer; one whose bit is still clear is
+    // new to this object.
+    const uint64_t bit = uint64_t{1} << ((reinterpret_cast<uintptr_t>(key_) / sizeof(std::string)) & 63);
+    if (!(frame.names & bit)) {
+        frame.names |= bit;
+        scratch_.push_back({key_, node});
+        return;
+    }
     const auto first = scratch_.begin() + static_cast<std::ptrdiff_t>(frame.start);
     auto same =
         std::find_if(first, scratch_.end(), [this](const JsonNode::Member& m) { return m.key == key_; });
@@ -50,7 +57,7 @@ void DocumentBuilder::Open(JsonNode::Kind kind) {
         node = doc_->NewNode(kind);
     }
     Attach(node);
-    stack_.push_back({node, scratch_.size()});
+    stack_.push_back({node, scratch_.size(), 0});
 }
 
 void DocumentBuilder::Close() {

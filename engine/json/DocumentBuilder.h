@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +36,8 @@ public:
 private:
     struct Frame {
         JsonNode* node;
-        size_t start;  // its first member in scratch_
+        size_t start;        // its first member in scratch_
+        uint64_t names = 0;  // a bit per name given so far (by its address): most names are new
     };
     void Attach(JsonNode* node);
 

@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <system_error>
 #include <thread>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/json/DeferredElements.h"
 #include "engine/json/DocumentBuilder.h"
 #include "engine/json/InSituParse.h"
+#include "engine/json/JsonBlock.h"
 #include "engine/json/JsonScan.h"
 #include "engine/text/Utf8.h"
 
@@ -64,61 +62,6 @@ bool Refused(std::string_view text, const ParseLimits& limits, size_t& offset, P
     return true;
 }
 
-// Which bytes of a 64-byte block are quotes, backslashes, openers, closers and commas, one bit each.
-struct BlockMasks {
-    uint64_t quote, backslash, open, close, comma;
-};
-
-BlockMasks Classify(const char* p) {
-#if defined(__SSE2__)
-    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
-    auto bits = [](__m128i block, __m128i wanted) {
-        return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))};
-    };
-    auto is = [&](char c) {
-        const __m128i wanted = _mm_set1_epi8(c);
-        return bits(b0, wanted) | bits(b1, wanted) << 16 | bits(b2, wanted) << 32 | bits(b3, wanted) << 48;
-    };
-    return {is('"'), is('\\'), is('[') | is('{'), is(']') | is('}'), is(',')};
-#else
-    BlockMasks masks{};
-    for (int i = 0; i < 64; ++i) {
-        const uint64_t bit = uint64_t{1} << i;
-        switch (p[i]) {
-            case '"':
-                masks.quote |= bit;
-                break;
-            case '\\':
-                masks.backslash |= bit;
-                break;
-            case '[':
-            case '{':
-                masks.open |= bit;
-                break;
-            case ']':
-            case '}':
-                masks.close |= bit;
-                break;
-            case ',':
-                masks.comma |= bit;
-                break;
-            default:
-                break;
-        }
-    }
-    return masks;
-#endif
-}
-
-// Bit i set when an odd number of bits 0..i are: between an opening quote and its closing one.
-uint64_t PrefixXor(uint64_t x) {
-    for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
-    return x;
-}
-
 // A comma between two elements of the top-level array in its second half, found without parsing
 // by following strings, escapes and nesting, 64 bytes at a time where a block has no backslash;
 // npos when the text is no array or none is found. Only the speed depends on it being right:
@@ -155,12 +98,12 @@ size_t SplitPoint(std::string_view text) {
     };
     size_t at = start;
     for (; at + 64 <= text.size(); at += 64) {
-        const BlockMasks masks = Classify(text.data() + at);
+        const BlockMasks masks = Classify(BaselineBytes::Load(text.data() + at));
         if (masks.backslash || escaped) {
             if (const size_t cut = byteByByte(at, at + 64); cut != npos) return cut;
             continue;
         }
-        const uint64_t inStrings = PrefixXor(masks.quote) ^ (inString ? ~uint64_t{0} : 0);
+        const uint64_t inStrings = PrefixXorByShifts(masks.quote) ^ (inString ? ~uint64_t{0} : 0);
         inString = (inStrings >> 63) != 0;
         const uint64_t open = masks.open & ~inStrings, close = masks.close & ~inStrings;
         if (at + 64 <= half) {
@@ -264,8 +207,8 @@ NodePtr ParseOwned(std::string text, ParseError* error, const ParseLimits& limit
 bool Check(std::string_view text, ParseError* error, const ParseLimits& limits) {
     ParseError local;
     ParseError& err = error ? *error : local;
-    size_t offset = 0;
-    if (Refused(text, limits, offset, err)) return false;
+    // The scan makes the parser's first check (NUL, UTF-8) too; on a refusal Parse places the fault.
+    if (text.size() > limits.maxBytes) return Parse(text, &err, limits) != nullptr;
     std::string padded;
     padded.reserve(text.size() + kParsePadding);
     padded.append(text).append(kParsePadding, '\0');
@@ -279,10 +222,8 @@ NodePtr ParseDeferred(std::string text, std::string_view label, ParseError* erro
     // A deferred element keeps where its text lies in 32 bits.
     if (text.size() < limits.deferFrom || text.size() > UINT32_MAX)
         return ParseOwned(std::move(text), error, limits);
-    ParseError local;
-    ParseError& err = error ? *error : local;
-    size_t offset = 0;
-    if (Refused(text, limits, offset, err)) return nullptr;
+    // The scan makes the parser's first check (NUL, UTF-8) too; ParseOwned places what it refuses.
+    if (text.size() > limits.maxBytes) return ParseOwned(std::move(text), error, limits);
     const size_t size = text.size();
     text.append(kParsePadding, '\0');
     std::vector<ElementSpan> elements;

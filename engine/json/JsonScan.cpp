@@ -1,5 +1,9 @@
 #include "engine/json/JsonScan.h"
 
+#include "engine/json/BlockScanner.h"
+#include "engine/json/JsonTokens.h"
+#include "engine/text/Utf8.h"
+
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -12,23 +16,6 @@ namespace {
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsHex(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Reads four hex digits, stopping at the first that is not one (so never past the text's end).
-bool Hex4(const char* p, unsigned& value) {
-    value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const char c = p[i];
-        if (!IsHex(c)) return false;
-        value = value * 16 + static_cast<unsigned>(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    return true;
 }
 
 // The text has no NUL of its own, so the first NUL is its end: every step stops there.
@@ -65,17 +52,11 @@ public:
                 case '"':
                     if (!String()) return false;
                     break;
-                case 't':
-                    if (!Literal("true", 4)) return false;
-                    break;
-                case 'f':
-                    if (!Literal("false", 5)) return false;
-                    break;
-                case 'n':
-                    if (!Literal("null", 4)) return false;
-                    break;
                 default:
-                    if (!Number()) return false;
+                    if (const char* end = tokens::ScalarEnd(p_))
+                        p_ = end;
+                    else
+                        return false;
                     break;
             }
             // A value ended at p_: close what it ends, up to the next value.
@@ -116,13 +97,6 @@ private:
         return true;
     }
 
-    bool Literal(const char* word, size_t size) {
-        for (size_t i = 0; i < size; ++i)
-            if (p_[i] != word[i]) return false;
-        p_ += size;
-        return true;
-    }
-
     // Escapes as the parser takes them: a high surrogate needs its low one; a lone low one passes.
     bool String() {
         ++p_;
@@ -134,33 +108,8 @@ private:
                 return true;
             }
             if (c != '\\') return false;  // a control byte, or the end
-            ++p_;
-            switch (*p_) {
-                case '"':
-                case '\\':
-                case '/':
-                case 'b':
-                case 'f':
-                case 'n':
-                case 'r':
-                case 't':
-                    ++p_;
-                    break;
-                case 'u': {
-                    unsigned unit = 0;
-                    if (!Hex4(p_ + 1, unit)) return false;
-                    p_ += 5;
-                    if (unit >= 0xD800 && unit <= 0xDBFF) {
-                        if (p_[0] != '\\' || p_[1] != 'u' || !Hex4(p_ + 2, unit) || unit < 0xDC00 ||
-                            unit > 0xDFFF)
-                            return false;
-                        p_ += 6;
-                    }
-                    break;
-                }
-                default:
-                    return false;
-            }
+            p_ = tokens::EscapeEnd(p_);
+            if (!p_) return false;
         }
     }
 
@@ -186,39 +135,6 @@ private:
 #endif
     }
 
-    // The grammar's number; one with more integer digits, or a longer positive exponent, than can
-    // never be too big is left to the parser.
-    bool Number() {
-        constexpr long kSureIntegerDigits = 18, kSureExponentDigits = 2;
-        const char* p = p_;
-        if (*p == '-') ++p;
-        if (*p == '0') {
-            ++p;
-        } else if (*p >= '1' && *p <= '9') {
-            const char* digits = p;
-            while (IsDigit(*p)) ++p;
-            if (p - digits > kSureIntegerDigits) return false;
-        } else {
-            return false;
-        }
-        if (*p == '.') {
-            ++p;
-            if (!IsDigit(*p)) return false;
-            while (IsDigit(*p)) ++p;
-        }
-        if (*p == 'e' || *p == 'E') {
-            ++p;
-            const bool negative = *p == '-';
-            if (*p == '+' || *p == '-') ++p;
-            const char* digits = p;
-            if (!IsDigit(*p)) return false;
-            while (IsDigit(*p)) ++p;
-            if (!negative && p - digits > kSureExponentDigits) return false;
-        }
-        p_ = p;
-        return true;
-    }
-
     const char* start_;
     const char* end_;
     const char* p_;
@@ -228,7 +144,18 @@ private:
 }  // namespace
 
 bool ScanJson(std::string_view text, size_t maxDepth, std::vector<ElementSpan>* elements) {
+    const size_t start = text.find_first_not_of(" \t\n\r");
+    if (start != std::string_view::npos && (text[start] == '[' || text[start] == '{') &&
+        BlockScanner::Supported(BlockScanner::Isa::Best))
+        return BlockScanner::Scan(text, maxDepth, elements, BlockScanner::Isa::Best);
+    return ScanJsonBytewise(text, maxDepth, elements);
+}
+
+bool ScanJsonBytewise(std::string_view text, size_t maxDepth, std::vector<ElementSpan>* elements) {
     if (elements) elements->clear();
+    if (text.find('\0') != std::string_view::npos ||
+        engine::text::FirstInvalidUtf8(text) != std::string_view::npos)
+        return false;
     return Scanner(text, maxDepth).Run(elements);
 }
 

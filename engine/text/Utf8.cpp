@@ -1,11 +1,12 @@
 #include "engine/text/Utf8.h"
 
+#include "engine/text/Utf8Tables.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #if defined(__x86_64__)
 #include <tmmintrin.h>
 #endif
@@ -68,33 +69,10 @@ size_t FirstInvalidUtf8Bytewise(std::string_view bytes) {
 // (The method of Keiser and Lemire's UTF-8 validation "in less than one instruction per byte".)
 class Utf8Blocks {
 public:
-    [[gnu::target("ssse3")]] Utf8Blocks() {
-        constexpr uint8_t kTooShort = 1 << 0;  // a lead not followed by a continuation
-        constexpr uint8_t kTooLong = 1 << 1;   // a continuation after ASCII
-        constexpr uint8_t kOverlong3 = 1 << 2;
-        constexpr uint8_t kTooLarge = 1 << 3;
-        constexpr uint8_t kSurrogate = 1 << 4;
-        constexpr uint8_t kOverlong2 = 1 << 5;
-        constexpr uint8_t kTooLarge1000 = 1 << 6;
-        constexpr uint8_t kOverlong4 = 1 << 6;
-        constexpr uint8_t kTwoConts = 1 << 7;  // a continuation after a continuation
-        constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
-        constexpr uint8_t kLarge = kCarry | kTooLarge | kTooLarge1000;
-        firstHigh_ =
-            Table({kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
-                   kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
-                   kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4});
-        firstLow_ = Table({kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
-                           kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
-                           kLarge | kSurrogate, kLarge, kLarge});
-        secondHigh_ =
-            Table({kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-                   kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-                   kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-                   kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-                   kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort, kTooShort,
-                   kTooShort, kTooShort});
-    }
+    [[gnu::target("ssse3")]] Utf8Blocks()
+        : firstHigh_(Table(utf8_tables::kFirstHigh)),
+          firstLow_(Table(utf8_tables::kFirstLow)),
+          secondHigh_(Table(utf8_tables::kSecondHigh)) {}
 
     [[gnu::target("ssse3")]] bool WellFormed(std::string_view bytes) {
         const char* p = bytes.data();
@@ -114,10 +92,8 @@ public:
     }
 
 private:
-    [[gnu::target("ssse3")]] static __m128i Table(std::initializer_list<uint8_t> entries) {
-        alignas(16) uint8_t t[16] = {};
-        std::copy(entries.begin(), entries.end(), t);
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+    [[gnu::target("ssse3")]] static __m128i Table(const uint8_t (&entries)[16]) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries));
     }
     [[gnu::target("ssse3")]] static __m128i High(__m128i v) {
         return _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));

@@ -17,7 +17,7 @@ std::unique_ptr<ContentPreload>& Slot() {
 }  // namespace
 
 ContentPreload::ContentPreload(const std::vector<std::string>& datasets) {
-    for (const auto& dataset : datasets) jobs_.push_back({dataset});
+    for (const auto& dataset : datasets) jobs_.push_back({dataset, false, {}, nullptr});
     worker_ = std::thread([this, resources = engine::Resources(engine::Resources::Current().root())] {
         // The built-in texts first, while the store opens: once it is known which datasets are
         // cached, theirs are skipped (one parsed before that is replaced below).

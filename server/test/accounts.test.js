@@ -395,4 +395,18 @@ describe('HTTP rate limit', () => {
       await srv.close();
     }
   });
+
+  // The client a trusted proxy names in X-Forwarded-For is counted, never one an untrusted peer names.
+  for (const [trustProxy, secondClientCountedApart] of [['', false], ['loopback', true], ['127.0.0.0/8, ::1', true], ['1', true], ['10.0.0.1', false]]) {
+    it(`counts by X-Forwarded-For ${secondClientCountedApart ? 'with' : 'without'} trust proxy "${trustProxy}"`, async () => {
+      const srv = await startServer({ settings: { httpRequestsPerMinute: 2, trustProxy } });
+      const status = async (client) => (await get(srv.url, 'timestamp', { headers: { 'x-forwarded-for': client } })).status;
+      try {
+        assert.deepEqual([await status('203.0.113.7'), await status('203.0.113.7'), await status('203.0.113.7')], [200, 200, 429]);
+        assert.equal(await status('203.0.113.8'), secondClientCountedApart ? 200 : 429);
+      } finally {
+        await srv.close();
+      }
+    });
+  }
 });

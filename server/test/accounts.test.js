@@ -410,3 +410,28 @@ describe('HTTP rate limit', () => {
     });
   }
 });
+
+describe('start-up', () => {
+  // Every package in the process slows the relay beside it a little; these are loaded only
+  // when their setting asks for them (PostgreSQL, Redis) or not at all (Express).
+  it('serves on SQLite without loading Express or the PostgreSQL and Redis drivers', async () => {
+    const helpers = JSON.stringify(require.resolve('./helpers'));
+    const script = `const h = require(${helpers});
+      (async () => {
+        const srv = await h.startServer();
+        const r = await h.get(srv.url, 'timestamp');
+        await srv.close();
+        const packages = new Set(Object.keys(require.cache).filter((f) => f.includes('node_modules/')).map((f) => {
+          const [scope, name] = f.split('node_modules/').pop().split('/');
+          return scope.startsWith('@') ? scope + '/' + name : scope;
+        }));
+        process.stdout.write(JSON.stringify({ status: r.status, packages: [...packages] }));
+      })();`;
+    const out = await new Promise((resolve, reject) => {
+      require('node:child_process').execFile(process.execPath, ['-e', script], (err, stdout, stderr) => (err ? reject(new Error(stderr || err.message)) : resolve(JSON.parse(stdout))));
+    });
+    assert.equal(out.status, 200);
+    assert.ok(out.packages.includes('socket.io') && out.packages.includes('better-sqlite3'), out.packages.join(' '));
+    for (const unused of ['express', 'pg', 'redis', '@socket.io/redis-adapter']) assert.ok(!out.packages.includes(unused), `${unused} was loaded`);
+  });
+});

@@ -395,4 +395,43 @@ describe('HTTP rate limit', () => {
       await srv.close();
     }
   });
+
+  // The client a trusted proxy names in X-Forwarded-For is counted, never one an untrusted peer names.
+  for (const [trustProxy, secondClientCountedApart] of [['', false], ['loopback', true], ['127.0.0.0/8, ::1', true], ['1', true], ['10.0.0.1', false]]) {
+    it(`counts by X-Forwarded-For ${secondClientCountedApart ? 'with' : 'without'} trust proxy "${trustProxy}"`, async () => {
+      const srv = await startServer({ settings: { httpRequestsPerMinute: 2, trustProxy } });
+      const status = async (client) => (await get(srv.url, 'timestamp', { headers: { 'x-forwarded-for': client } })).status;
+      try {
+        assert.deepEqual([await status('203.0.113.7'), await status('203.0.113.7'), await status('203.0.113.7')], [200, 200, 429]);
+        assert.equal(await status('203.0.113.8'), secondClientCountedApart ? 200 : 429);
+      } finally {
+        await srv.close();
+      }
+    });
+  }
+});
+
+describe('start-up', () => {
+  // Every package in the process slows the relay beside it a little; these are loaded only
+  // when their setting asks for them (PostgreSQL, Redis) or not at all (Express).
+  it('serves on SQLite without loading Express or the PostgreSQL and Redis drivers', async () => {
+    const helpers = JSON.stringify(require.resolve('./helpers'));
+    const script = `const h = require(${helpers});
+      (async () => {
+        const srv = await h.startServer();
+        const r = await h.get(srv.url, 'timestamp');
+        await srv.close();
+        const packages = new Set(Object.keys(require.cache).filter((f) => f.includes('node_modules/')).map((f) => {
+          const [scope, name] = f.split('node_modules/').pop().split('/');
+          return scope.startsWith('@') ? scope + '/' + name : scope;
+        }));
+        process.stdout.write(JSON.stringify({ status: r.status, packages: [...packages] }));
+      })();`;
+    const out = await new Promise((resolve, reject) => {
+      require('node:child_process').execFile(process.execPath, ['-e', script], (err, stdout, stderr) => (err ? reject(new Error(stderr || err.message)) : resolve(JSON.parse(stdout))));
+    });
+    assert.equal(out.status, 200);
+    assert.ok(out.packages.includes('socket.io') && out.packages.includes('better-sqlite3'), out.packages.join(' '));
+    for (const unused of ['express', 'pg', 'redis', '@socket.io/redis-adapter']) assert.ok(!out.packages.includes(unused), `${unused} was loaded`);
+  });
 });

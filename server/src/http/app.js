@@ -1,6 +1,10 @@
 'use strict';
 const crypto = require('node:crypto');
-const express = require('express');
+const http = require('node:http');
+const querystring = require('node:querystring');
+const Router = require('router');
+const parseurl = require('parseurl');
+const proxyaddr = require('proxy-addr');
 const { rateLimit } = require('express-rate-limit');
 const { readForm, checkHeaders, readBody, HttpError } = require('./form');
 const { readSaveForm } = require('./saveForm');
@@ -42,12 +46,33 @@ function send(res, status, type, body) {
 }
 const json = (res, value, status = 200) => send(res, status, 'application/json; charset=utf-8', JSON.stringify(value));
 
+// Which peers are proxies whose X-Forwarded-For names the client: a hop count or addresses
+// (`loopback`, CIDR ranges, comma separated); none when the setting is empty.
+function trustOf(setting) {
+  if (!setting) return () => false;
+  if (/^\d+$/.test(setting)) {
+    const hops = Number(setting);
+    return (address, i) => i < hops;
+  }
+  return proxyaddr.compile(setting.split(',').map((v) => v.trim()));
+}
+
+// What the handlers read of a request, on its prototype. The HTTP app is the router alone:
+// all of Express loaded into the process (its body parsers, static files, MIME tables) made
+// the Socket.IO relay beside it measurably slower, and none of it is used here.
+function requestPrototype(trust) {
+  const proto = Object.create(http.IncomingMessage.prototype);
+  Object.defineProperties(proto, {
+    path: { get() { return parseurl(this).pathname; } },
+    query: { get() { return querystring.parse(parseurl(this).query || ''); } },
+    ip: { get() { return proxyaddr(this, trust); } },
+  });
+  return proto;
+}
+
 function createApp({ store, sessions, identity, devProvider, clock, log, settings, formWorkers = null }) {
-  const app = express();
-  app.disable('x-powered-by');
-  app.set('etag', false);
-  app.set('query parser', 'simple');
-  if (settings.trustProxy) app.set('trust proxy', /^\d+$/.test(settings.trustProxy) ? Number(settings.trustProxy) : settings.trustProxy);
+  const app = Router();
+  const requestProto = requestPrototype(trustOf(settings.trustProxy));
 
   // Per address and process; Socket.IO's own path is not counted (PvP has its own limit).
   const limiter = rateLimit({
@@ -55,8 +80,8 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
     limit: settings.httpRequestsPerMinute,
     standardHeaders: 'draft-7',
     legacyHeaders: false,
-    // The proxy check is ours (see trust proxy); the library's warnings would only repeat it.
-    validate: { xForwardedForHeader: false, forwardedHeader: false },
+    // The proxy check is ours (see trustOf); the library's warnings would only repeat it.
+    validate: { xForwardedForHeader: false, forwardedHeader: false, trustProxy: false },
     handler: (req, res) => {
       log.info('http', `${req.method} ${req.path} -> 429: more than ${settings.httpRequestsPerMinute} requests a minute from ${req.ip}`);
       json(res, { error: `more than ${settings.httpRequestsPerMinute} requests a minute from this address; retry after the time in Retry-After` }, 429);
@@ -312,19 +337,15 @@ function createApp({ store, sessions, identity, devProvider, clock, log, setting
   // eslint-disable-next-line no-unused-vars
   app.use((err, req, res, next) => answerError(err, req, res));
 
-  // The upload, the busiest request, skips the router: the request gets what Express gives
-  // every request (app.handle), then passes the same rate limiter and handler, and its
-  // failures the same error answer. Other spellings of the path reach the route above.
+  // The upload, the busiest request, skips the router: the request gets the same setup, then
+  // passes the same rate limiter and handler, and its failures the same error answer. Other
+  // spellings of the path reach the route above.
   return function listener(req, res) {
+    Object.setPrototypeOf(req, requestProto);
     if (req.method !== 'POST' || req.url !== '/players') {
-      app(req, res);
+      app(req, res, (err) => (err ? answerError(err, req, res) : json(res, { error: `no such request: ${req.method} ${req.path}` }, 404)));
       return;
     }
-    req.res = res;
-    res.req = req;
-    Object.setPrototypeOf(req, app.request);
-    Object.setPrototypeOf(res, app.response);
-    res.locals = Object.create(null);
     req.baseUrl = '';
     req.originalUrl = req.url;
     req.params = {};

@@ -7,6 +7,7 @@
 
 #include "engine/json/JsonBlock.h"
 #include "engine/json/JsonTokens.h"
+#include "engine/text/Utf8Check16.h"
 #include "engine/text/Utf8Tables.h"
 
 #if defined(__x86_64__)
@@ -243,49 +244,19 @@ struct Ssse3Bytes : Sse2Bytes {
 
     class Utf8 {
     public:
-        [[gnu::target("ssse3")]] Utf8()
-            : firstHigh_(Table(text::utf8_tables::kFirstHigh)),
-              firstLow_(Table(text::utf8_tables::kFirstLow)),
-              secondHigh_(Table(text::utf8_tables::kSecondHigh)),
-              previous_(_mm_setzero_si128()),
-              errors_(_mm_setzero_si128()) {}
         [[gnu::target("ssse3")]] void Add(const Ssse3Bytes& b) {
             const __m128i any = _mm_or_si128(_mm_or_si128(b.v[0], b.v[1]), _mm_or_si128(b.v[2], b.v[3]));
             // ASCII after ASCII: nothing to check.
-            if (_mm_movemask_epi8(_mm_or_si128(any, previous_)) == 0) {
-                previous_ = b.v[3];
+            if (check_.AsciiAfterAscii(any)) {
+                check_.Skip(b.v[3]);
                 return;
             }
-            for (const __m128i& input : b.v) Check(input);
+            for (const __m128i& input : b.v) check_.Check(input);
         }
-        [[gnu::target("ssse3")]] bool WellFormed() const {
-            return _mm_movemask_epi8(_mm_cmpeq_epi8(errors_, _mm_setzero_si128())) == 0xFFFF;
-        }
+        [[gnu::target("ssse3")]] bool WellFormed() const { return check_.WellFormed(); }
 
     private:
-        [[gnu::target("ssse3")]] static __m128i Table(const uint8_t (&t)[16]) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-        }
-        [[gnu::target("ssse3")]] static __m128i High(__m128i v) {
-            return _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
-        }
-        [[gnu::target("ssse3")]] void Check(__m128i input) {
-            const __m128i prev1 = _mm_alignr_epi8(input, previous_, 15);
-            const __m128i special = _mm_and_si128(
-                _mm_and_si128(_mm_shuffle_epi8(firstHigh_, High(prev1)),
-                              _mm_shuffle_epi8(firstLow_, _mm_and_si128(prev1, _mm_set1_epi8(0x0F)))),
-                _mm_shuffle_epi8(secondHigh_, High(input)));
-            const __m128i third = _mm_subs_epu8(_mm_alignr_epi8(input, previous_, 14),
-                                                _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-            const __m128i fourth = _mm_subs_epu8(_mm_alignr_epi8(input, previous_, 13),
-                                                 _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
-            const __m128i continues =
-                _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
-            errors_ = _mm_or_si128(errors_, _mm_xor_si128(continues, special));
-            previous_ = input;
-        }
-
-        __m128i firstHigh_, firstLow_, secondHigh_, previous_, errors_;
+        text::Utf8Check16 check_;
     };
 };
 

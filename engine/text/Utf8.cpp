@@ -1,6 +1,6 @@
 #include "engine/text/Utf8.h"
 
-#include "engine/text/Utf8Tables.h"
+#include "engine/text/Utf8Check16.h"
 
 #include <fmt/format.h>
 
@@ -63,61 +63,29 @@ size_t FirstInvalidUtf8Bytewise(std::string_view bytes) {
 }
 
 #if defined(__x86_64__)
-// The check of well-formed text 16 bytes at a time: each byte is classed by its own high nibble
-// and the previous byte's two nibbles through three 16-entry tables, which flag every ill-formed
-// pair of bytes; a third or fourth byte is checked against the lead two or three bytes before it.
-// (The method of Keiser and Lemire's UTF-8 validation "in less than one instruction per byte".)
+// The check of well-formed text 16 bytes at a time (Utf8Check16).
 class Utf8Blocks {
 public:
-    [[gnu::target("ssse3")]] Utf8Blocks()
-        : firstHigh_(Table(utf8_tables::kFirstHigh)),
-          firstLow_(Table(utf8_tables::kFirstLow)),
-          secondHigh_(Table(utf8_tables::kSecondHigh)) {}
-
     [[gnu::target("ssse3")]] bool WellFormed(std::string_view bytes) {
         const char* p = bytes.data();
         size_t left = bytes.size();
         for (; left >= 16; p += 16, left -= 16) {
             const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // ASCII after ASCII: nothing to check, and the previous block stands in for it.
-            if (_mm_movemask_epi8(_mm_or_si128(input, previous_)) == 0) continue;
-            Check(input);
+            if (check_.AsciiAfterAscii(input))
+                check_.Skip(input);
+            else
+                check_.Check(input);
         }
         // The rest, then a block of zeros: a character cut short at the end fails on them.
         alignas(16) char tail[16] = {};
         std::copy(p, p + left, tail);
-        Check(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
-        Check(_mm_setzero_si128());
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(errors_, _mm_setzero_si128())) == 0xFFFF;
+        check_.Check(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+        check_.Check(_mm_setzero_si128());
+        return check_.WellFormed();
     }
 
 private:
-    [[gnu::target("ssse3")]] static __m128i Table(const uint8_t (&entries)[16]) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries));
-    }
-    [[gnu::target("ssse3")]] static __m128i High(__m128i v) {
-        return _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
-    }
-    [[gnu::target("ssse3")]] void Check(__m128i input) {
-        const __m128i prev1 = _mm_alignr_epi8(input, previous_, 15);
-        const __m128i special = _mm_and_si128(
-            _mm_and_si128(_mm_shuffle_epi8(firstHigh_, High(prev1)),
-                          _mm_shuffle_epi8(firstLow_, _mm_and_si128(prev1, _mm_set1_epi8(0x0F)))),
-            _mm_shuffle_epi8(secondHigh_, High(input)));
-        // A byte two after a three- or four-byte lead, or three after a four-byte one, must continue it.
-        const __m128i prev2 = _mm_alignr_epi8(input, previous_, 14);
-        const __m128i prev3 = _mm_alignr_epi8(input, previous_, 13);
-        const __m128i third = _mm_subs_epu8(prev2, _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-        const __m128i fourth = _mm_subs_epu8(prev3, _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
-        const __m128i continues =
-            _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
-        errors_ = _mm_or_si128(errors_, _mm_xor_si128(continues, special));
-        previous_ = input;
-    }
-
-    __m128i firstHigh_, firstLow_, secondHigh_;
-    __m128i previous_ = _mm_setzero_si128();
-    __m128i errors_ = _mm_setzero_si128();
+    Utf8Check16 check_;
 };
 #endif
 

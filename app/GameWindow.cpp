@@ -77,7 +77,10 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
     // its input method take longest).
     auto assets = engine::render::Canvas::DefaultAssets();
     auto fonts = std::make_unique<engine::render::FontLibrary>(assets.font);
-    fonts->OpenFacesAhead();
+    if (!rasterCache.empty())
+        fonts->OpenFacesAhead(rasterCache / engine::render::FontLibrary::kFirstFrameTextsFile);
+    else
+        fonts->OpenFacesAhead();
     // The pictures the last start's first frame drew unpack on another meanwhile.
     auto art = std::make_unique<engine::render::RasterCache>(rasterCache);
     art->ReadAhead(assets.artRoot);

@@ -76,9 +76,14 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
     // The font's faces open on a worker while SDL starts its video (the display connection and
     // its input method take longest).
     auto assets = engine::render::Canvas::DefaultAssets();
-    assets.rasterCache = rasterCache;
     auto fonts = std::make_unique<engine::render::FontLibrary>(assets.font);
-    fonts->OpenFacesAhead();
+    if (!rasterCache.empty())
+        fonts->OpenFacesAhead(rasterCache / engine::render::FontLibrary::kFirstFrameTextsFile);
+    else
+        fonts->OpenFacesAhead();
+    // The pictures the last start's first frame drew unpack on another meanwhile.
+    auto art = std::make_unique<engine::render::RasterCache>(rasterCache);
+    art->ReadAhead(assets.artRoot);
     if (!engine::render::SdlLibrary::Open(error)) {  // waits for OpenLibrariesAhead's worker
         error = "cannot open a window: " + error;
         return nullptr;
@@ -107,8 +112,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(engine::ui::Stage& stage,
         error = std::string("cannot open a window: ") + Sdl().GetError() + kHeadlessHint;
         return nullptr;
     }
-    window->canvas_ =
-        engine::render::Canvas::ForWindow(window->window_, canvas, assets, error, std::move(fonts));
+    window->canvas_ = engine::render::Canvas::ForWindow(window->window_, canvas, assets, error,
+                                                        std::move(fonts), std::move(art));
     if (!window->canvas_) return nullptr;
     // Text input runs only while a field has focus, so keys are not swallowed by an IME elsewhere.
     Sdl().StopTextInput();

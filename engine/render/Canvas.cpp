@@ -54,7 +54,8 @@ std::unique_ptr<Canvas> Canvas::Offscreen(Vec2 size, const Assets& assets, std::
 }
 
 std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const Assets& assets,
-                                          std::string& error, std::unique_ptr<FontLibrary> fonts) {
+                                          std::string& error, std::unique_ptr<FontLibrary> fonts,
+                                          std::unique_ptr<RasterCache> rasterCache) {
     std::unique_ptr<Canvas> canvas(new Canvas());
     canvas->size_ = size;
     canvas->window_ = window;
@@ -85,18 +86,20 @@ std::unique_ptr<Canvas> Canvas::ForWindow(SDL_Window* window, Vec2 size, const A
     SDL_RendererInfo info;
     canvas->keepsWindowPixels_ =
         Sdl().GetRendererInfo(canvas->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (!canvas->Setup(assets, error, std::move(fonts))) return nullptr;
+    if (!canvas->Setup(assets, error, std::move(fonts), std::move(rasterCache))) return nullptr;
     return canvas;
 }
 
-bool Canvas::Setup(const Assets& assets, std::string& error, std::unique_ptr<FontLibrary> fonts) {
+bool Canvas::Setup(const Assets& assets, std::string& error, std::unique_ptr<FontLibrary> fonts,
+                   std::unique_ptr<RasterCache> rasterCache) {
     if (assets.font.file.empty()) {
         error = assets.fontError.empty() ? "no font to draw text with" : assets.fontError;
         return false;
     }
     if (!SdlSubsystems::EnsureText(error)) return false;
     fonts_ = fonts ? std::move(fonts) : std::make_unique<FontLibrary>(assets.font);
-    images_ = std::make_unique<ImageLibrary>(renderer_, assets.artRoot, assets.rasterCache);
+    images_ = rasterCache ? std::make_unique<ImageLibrary>(renderer_, assets.artRoot, std::move(rasterCache))
+                          : std::make_unique<ImageLibrary>(renderer_, assets.artRoot, assets.rasterCache);
     painter_ = std::make_unique<SdlPainter>(renderer_, *fonts_, *images_);
     Sdl().AddEventWatch(&Canvas::WatchTargets, this);
     return true;

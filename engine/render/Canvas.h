@@ -42,10 +42,12 @@ public:
     static Assets DefaultAssets();
 
     static std::unique_ptr<Canvas> Offscreen(engine::ui::Vec2 size, const Assets& assets, std::string& error);
-    // `fonts`, when given, is the font library of `assets` made (and its faces opened) beforehand.
+    // `fonts`, when given, is the font library of `assets` made (and its faces opened) beforehand;
+    // `rasterCache`, when given, the art cache made (and perhaps reading ahead) beforehand, in place
+    // of the one `assets` names.
     static std::unique_ptr<Canvas> ForWindow(SDL_Window* window, engine::ui::Vec2 size, const Assets& assets,
-                                             std::string& error,
-                                             std::unique_ptr<FontLibrary> fonts = nullptr);
+                                             std::string& error, std::unique_ptr<FontLibrary> fonts = nullptr,
+                                             std::unique_ptr<RasterCache> rasterCache = nullptr);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -77,7 +79,8 @@ public:
 
 private:
     Canvas() = default;
-    bool Setup(const Assets& assets, std::string& error, std::unique_ptr<FontLibrary> fonts = nullptr);
+    bool Setup(const Assets& assets, std::string& error, std::unique_ptr<FontLibrary> fonts = nullptr,
+               std::unique_ptr<RasterCache> rasterCache = nullptr);
     engine::ui::Rect Letterbox() const;
     static int WatchTargets(void* self, SDL_Event* event);
 

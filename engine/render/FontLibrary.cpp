@@ -1,13 +1,21 @@
 #include "engine/render/FontLibrary.h"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "engine/json/JsonParser.h"
 #include "engine/log/Log.h"
+#include "engine/render/SdlLibrary.h"
 #include "engine/render/SdlSubsystems.h"
 #include "engine/render/SystemFonts.h"
 #include "engine/render/TtfLibrary.h"
 #include "engine/resources/Resources.h"
+#include "engine/text/Utf8.h"
 
 namespace engine::render {
 
@@ -16,9 +24,16 @@ constexpr size_t kOpenFaces = 4;
 constexpr size_t kMaxWidths = 8192;
 constexpr int kAheadSize = 24;  // any size: the face is set to the size asked for
 constexpr const char* kWarmUpText = "開始 Start 1";
+constexpr size_t kMaxListedTexts = 64;
+constexpr size_t kMaxListedBytes = 512;
 
 int ClampSize(int pixelSize) {
     return std::clamp(pixelSize, 4, 512);
+}
+
+std::string TextKey(std::string_view text, int pixelSize) {
+    std::string key(reinterpret_cast<const char*>(&pixelSize), sizeof pixelSize);
+    return key += text;
 }
 }  // namespace
 
@@ -26,14 +41,18 @@ FontLibrary::FontLibrary(Face face) : face_(std::move(face)) {}
 
 FontLibrary::~FontLibrary() {
     JoinAhead();
+    DropAheadTexts();
+    if (!textList_.empty() && !drawnTexts_.empty() && drawnTexts_ != listedTexts_) WriteTextList();
     if (faces_.empty() && ahead_.empty()) return;  // SDL_ttf may never have been opened
     if (Ttf().WasInit() == 0) return;
     for (auto& face : faces_) Ttf().CloseFont(face.font);
     for (auto* font : ahead_) Ttf().CloseFont(font);
 }
 
-void FontLibrary::OpenFacesAhead() {
+void FontLibrary::OpenFacesAhead(std::filesystem::path firstFrameTexts) {
     if (aheadWorker_.joinable() || !faces_.empty() || face_.file.empty()) return;
+    textList_ = std::move(firstFrameTexts);
+    if (!textList_.empty()) listedTexts_ = ReadTextList();
     // The worker also waits for SDL_ttf when it is still being opened; a failure to open it is
     // reported by the first Font().
     aheadWorker_ = std::thread([this] {
@@ -47,7 +66,105 @@ void FontLibrary::OpenFacesAhead() {
             Ttf().SizeUTF8(font, kWarmUpText, &w, &h);
             ahead_.push_back(font);
         }
+        // The faces are this worker's until it is joined: one of them rasterises the listed texts.
+        if (ahead_.empty()) return;
+        TTF_Font* font = ahead_.front();
+        for (const std::string& key : listedTexts_) {
+            int size = 0;
+            std::memcpy(&size, key.data(), sizeof size);
+            if (Ttf().SetFontSize(font, size) != 0) break;
+            if (SDL_Surface* surface =
+                    Ttf().RenderUTF8_Blended(font, key.c_str() + sizeof size, SDL_Color{255, 255, 255, 255}))
+                aheadTexts_.emplace(key, surface);
+        }
+        if (!listedTexts_.empty() && Ttf().SetFontSize(font, kAheadSize) != 0) {
+            Ttf().CloseFont(font);
+            ahead_.erase(ahead_.begin());
+        }
     });
+}
+
+SDL_Surface* FontLibrary::TakeAheadText(std::string_view text, int pixelSize) {
+    if (!firstFrame_) return nullptr;
+    JoinAhead();
+    auto it = aheadTexts_.find(TextKey(text, ClampSize(pixelSize)));
+    if (it == aheadTexts_.end()) return nullptr;
+    SDL_Surface* surface = it->second;
+    aheadTexts_.erase(it);
+    return surface;
+}
+
+void FontLibrary::NoteFirstFrameText(std::string_view text, int pixelSize) {
+    if (textList_.empty() || !firstFrame_ || drawnTexts_.size() >= kMaxListedTexts || text.empty() ||
+        text.size() > kMaxListedBytes || text.find_first_of("\r\n") != std::string_view::npos)
+        return;
+    std::string key = TextKey(text, ClampSize(pixelSize));
+    if (std::find(drawnTexts_.begin(), drawnTexts_.end(), key) == drawnTexts_.end())
+        drawnTexts_.push_back(std::move(key));
+}
+
+void FontLibrary::EndFirstFrame() {
+    if (!firstFrame_) return;
+    firstFrame_ = false;
+    JoinAhead();
+    DropAheadTexts();
+}
+
+void FontLibrary::DropAheadTexts() {
+    for (auto& [key, surface] : aheadTexts_) Sdl().FreeSurface(surface);
+    aheadTexts_.clear();
+}
+
+// One line a text: "SIZE TEXT" (UTF-8, no line breaks). A line that is not is reported and skipped.
+std::vector<std::string> FontLibrary::ReadTextList() const {
+    std::vector<std::string> keys;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(textList_, ec)) return keys;
+    auto text = engine::ReadFile(textList_);
+    if (!text) return keys;
+    std::istringstream lines(*text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line) && keys.size() < kMaxListedTexts; ++number) {
+        const size_t space = line.find(' ');
+        int size = 0;
+        const std::string_view body =
+            space == std::string::npos ? std::string_view() : std::string_view(line).substr(space + 1);
+        try {
+            size_t used = 0;
+            size = space == std::string::npos ? 0 : std::stoi(line.substr(0, space), &used);
+            if (used != space) size = 0;
+        } catch (const std::exception&) {
+            size = 0;
+        }
+        if (size != ClampSize(size) || body.empty() || body.size() > kMaxListedBytes ||
+            body.find('\r') != std::string_view::npos || !engine::text::IsValidUtf8(body)) {
+            engine::Log::Error("fonts: {} line {}: not \"SIZE TEXT\"; skipped", textList_.string(), number);
+            continue;
+        }
+        keys.push_back(TextKey(body, size));
+    }
+    return keys;
+}
+
+void FontLibrary::WriteTextList() const {
+    std::string out;
+    for (const std::string& key : drawnTexts_) {
+        int size = 0;
+        std::memcpy(&size, key.data(), sizeof size);
+        out += fmt::format("{} {}\n", size, std::string_view(key).substr(sizeof size));
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(textList_.parent_path(), ec);
+    const std::filesystem::path temp = textList_.string() + fmt::format(".{}.tmp", ::getpid());
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file << out;
+    file.close();
+    if (file) std::filesystem::rename(temp, textList_, ec);
+    if (!file || ec) {
+        engine::Log::Error("fonts: cannot write {}{}", textList_.string(),
+                           ec ? ": " + ec.message() : std::string());
+        std::filesystem::remove(temp, ec);
+    }
 }
 
 void FontLibrary::JoinAhead() {

@@ -12,6 +12,7 @@
 #include "engine/ui/TextMeasure.h"
 
 typedef struct _TTF_Font TTF_Font;
+typedef struct SDL_Surface SDL_Surface;
 
 namespace engine::render {
 
@@ -42,8 +43,18 @@ public:
     // Opens the few faces on a worker while this thread does other start-up work (opening a face
     // of a CJK collection reads and checks its tables: milliseconds each). The first Font() waits
     // for them and sets one to the size asked for, as it would set a face opened then. Opening
-    // the font is then the worker's alone until that first call.
-    void OpenFacesAhead();
+    // the font is then the worker's alone until that first call. With `firstFrameTexts`, the worker
+    // also rasterises the texts that file lists (the last start's first frame) for TakeAheadText,
+    // and this start's first frame is listed there in turn when the library goes.
+    void OpenFacesAhead(std::filesystem::path firstFrameTexts = {});
+    // The text rasterised ahead (white, as TTF_RenderUTF8_Blended draws it), now the caller's; nothing
+    // when it was not listed.
+    SDL_Surface* TakeAheadText(std::string_view text, int pixelSize);
+    // Lists a text the first frame rasterised.
+    void NoteFirstFrameText(std::string_view text, int pixelSize);
+    // The first frame is over: texts rasterised ahead and not taken are freed; nothing more is listed.
+    void EndFirstFrame();
+    static constexpr const char* kFirstFrameTextsFile = "first-frame-texts.txt";
     // Nothing when the font cannot be opened (reported once). Valid until the next call.
     TTF_Font* Font(int pixelSize);
     // Faces open now (a few, however many sizes were used).
@@ -61,6 +72,9 @@ private:
         uint64_t lastUse = 0;
     };
     void JoinAhead();
+    void DropAheadTexts();
+    std::vector<std::string> ReadTextList() const;
+    void WriteTextList() const;
     TTF_Font* OpenAtSize(int pixelSize, std::string& error) const;
 
     std::vector<OpenFace> faces_;
@@ -74,6 +88,12 @@ private:
     std::string widthKey_;  // reused, so a measure found needs no allocation
     uint64_t uses_ = 0;
     bool failed_ = false;  // reported once; later calls answer nothing
+
+    std::filesystem::path textList_;        // empty: no texts ahead, none listed
+    std::vector<std::string> listedTexts_;  // keys (size's bytes, then the text) of the last first frame
+    std::vector<std::string> drawnTexts_;   // this one's
+    bool firstFrame_ = true;
+    std::unordered_map<std::string, SDL_Surface*> aheadTexts_;  // filled by the worker
 };
 
 }  // namespace engine::render

@@ -37,8 +37,12 @@ bool ImageLibrary::IsOpaque(SDL_Texture* texture) {
 
 ImageLibrary::ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot,
                            std::filesystem::path rasterCache)
-    : renderer_(renderer), root_(std::move(artRoot)) {
-    if (!rasterCache.empty()) cache_ = std::make_unique<RasterCache>(std::move(rasterCache));
+    : ImageLibrary(renderer, std::move(artRoot),
+                   rasterCache.empty() ? nullptr : std::make_unique<RasterCache>(std::move(rasterCache))) {}
+
+ImageLibrary::ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot,
+                           std::unique_ptr<RasterCache> cache)
+    : renderer_(renderer), root_(std::move(artRoot)), cache_(std::move(cache)) {
     try {
         byBaseNameAhead_ = std::async(std::launch::async, &ImageLibrary::IndexFolder, root_);
     } catch (const std::system_error&) {
@@ -115,7 +119,10 @@ SDL_Texture* ImageLibrary::Load(const std::string& name, int width, int height, 
     }
     if (svg.extension() == ".svg" && std::filesystem::is_regular_file(svg, ec)) {
         if (auto bytes = engine::ReadFile(svg)) {
-            if (cache_) surface = cache_->Find(*bytes, width, height);
+            if (cache_) {
+                surface = cache_->Find(*bytes, width, height);
+                cache_->NoteFirstFrame(svg, width, height);
+            }
             const ImageCodecs* img = surface ? nullptr : ImageCodecs::Open(error);
             if (img)
                 if (SDL_RWops* rw = Sdl().RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
@@ -168,6 +175,7 @@ ImageLibrary::NameIndex ImageLibrary::IndexFolder(const std::filesystem::path& r
 }
 
 void ImageLibrary::BeginFrame() {
+    if (++frames_ == 2 && cache_) cache_->EndFirstFrame();
     previousFrameStart_ = frameStart_;
     frameStart_ = uses_;
     if (textures_.size() > kMaxTextures || bytes_ > kMaxBytes) Evict();

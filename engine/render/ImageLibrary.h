@@ -29,6 +29,8 @@ public:
     // With `rasterCache`, rasterised SVGs are also kept in that folder for later runs.
     ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot,
                  std::filesystem::path rasterCache = {});
+    // With a cache made (and perhaps reading ahead) beforehand.
+    ImageLibrary(SDL_Renderer* renderer, std::filesystem::path artRoot, std::unique_ptr<RasterCache> cache);
     ~ImageLibrary();
     ImageLibrary(const ImageLibrary&) = delete;
     ImageLibrary& operator=(const ImageLibrary&) = delete;
@@ -77,6 +79,7 @@ private:
     uint64_t drops_ = 0;
     uint64_t previousFrameStart_ = 0;
     uint64_t frameStart_ = 0;
+    uint64_t frames_ = 0;
     size_t bytes_ = 0;
 };
 

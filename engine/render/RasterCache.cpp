@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "engine/log/Log.h"
 #include "engine/render/SdlLibrary.h"
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 constexpr char kMagic[8] = {'T', 'M', 'R', 'R', 'A', 'S', 'T', '1'};
 constexpr int kMaxSide = 4096;
 constexpr int kLevel = 3;
+constexpr size_t kMaxListed = 32;
 
 // What an entry starts with; the compressed rows (4 bytes a pixel, no padding) follow.
 struct Header {
@@ -40,6 +42,18 @@ uint64_t Fnv1a(std::string_view bytes) {
     return hash;
 }
 
+// A listed file: a plain relative path to an SVG below the art root (the list lies in a folder
+// of the player's, so it names nothing else).
+bool IsListableFile(const std::string& file) {
+    if (file.empty() || file.size() > 200 || file.front() == '/' || file.find("..") != std::string::npos ||
+        !file.ends_with(".svg"))
+        return false;
+    return std::all_of(file.begin(), file.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '/' || c == '.';
+    });
+}
+
 bool Has32BitPixels(uint32_t format) {
     return SDL_BITSPERPIXEL(format) == 32 && SDL_BYTESPERPIXEL(format) == 4 &&
            !SDL_ISPIXELFORMAT_INDEXED(format);
@@ -50,6 +64,9 @@ RasterCache::RasterCache(fs::path folder, uintmax_t maxBytes)
     : folder_(std::move(folder)), maxBytes_(maxBytes) {}
 
 RasterCache::~RasterCache() {
+    JoinAhead();
+    DropAhead();
+    if (!artRoot_.empty() && !drawn_.empty() && drawn_ != listed_) WriteFirstFrameList();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -63,6 +80,104 @@ fs::path RasterCache::EntryFile(std::string_view svg, int width, int height) con
 }
 
 SDL_Surface* RasterCache::Find(std::string_view svg, int width, int height) {
+    if (firstFrame_) JoinAhead();
+    if (!ahead_.empty())
+        if (auto it = ahead_.find(EntryFile(svg, width, height)); it != ahead_.end()) {
+            SDL_Surface* surface = it->second;
+            ahead_.erase(it);
+            return surface;
+        }
+    return FindOnDisk(svg, width, height);
+}
+
+void RasterCache::ReadAhead(const fs::path& artRoot) {
+    if (!artRoot_.empty() || artRoot.empty()) return;
+    artRoot_ = artRoot;
+    listed_ = ReadFirstFrameList();
+    if (listed_.empty()) return;
+    // The worker alone touches ahead_ until it is joined.
+    aheadWorker_ = std::thread([this] {
+        std::string error;
+        if (!SdlLibrary::Open(error)) return;  // the frame reports it
+        for (const Drawn& drawn : listed_) {
+            auto bytes = engine::ReadFile(artRoot_ / drawn.file);
+            if (!bytes) continue;
+            if (SDL_Surface* surface = FindOnDisk(*bytes, drawn.width, drawn.height))
+                ahead_.emplace(EntryFile(*bytes, drawn.width, drawn.height), surface);
+        }
+    });
+}
+
+void RasterCache::NoteFirstFrame(const fs::path& svgFile, int width, int height) {
+    if (artRoot_.empty() || !firstFrame_ || drawn_.size() >= kMaxListed) return;
+    const std::string file = svgFile.lexically_relative(artRoot_).generic_string();
+    if (!IsListableFile(file)) return;
+    Drawn drawn{file, width, height};
+    if (std::find(drawn_.begin(), drawn_.end(), drawn) == drawn_.end()) drawn_.push_back(std::move(drawn));
+}
+
+void RasterCache::EndFirstFrame() {
+    if (!firstFrame_) return;
+    firstFrame_ = false;
+    JoinAhead();
+    DropAhead();
+}
+
+void RasterCache::JoinAhead() {
+    if (aheadWorker_.joinable()) aheadWorker_.join();
+}
+
+void RasterCache::DropAhead() {
+    for (auto& [file, surface] : ahead_) Sdl().FreeSurface(surface);
+    ahead_.clear();
+}
+
+// One line a picture: "WIDTH HEIGHT FILE". A line that is not is reported and skipped.
+std::vector<RasterCache::Drawn> RasterCache::ReadFirstFrameList() const {
+    std::vector<Drawn> list;
+    const fs::path file = folder_ / kFirstFrameFile;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return list;
+    auto text = engine::ReadFile(file);
+    if (!text) return list;
+    std::istringstream lines(*text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line) && list.size() < kMaxListed; ++number) {
+        std::istringstream fields(line);
+        Drawn drawn;
+        std::string rest;
+        if (!(fields >> drawn.width >> drawn.height >> drawn.file) || (fields >> rest) || drawn.width < 1 ||
+            drawn.height < 1 || drawn.width > kMaxSide || drawn.height > kMaxSide ||
+            !IsListableFile(drawn.file)) {
+            engine::Log::Error("art cache: {} line {}: not \"WIDTH HEIGHT FILE.svg\"; skipped", file.string(),
+                               number);
+            continue;
+        }
+        list.push_back(std::move(drawn));
+    }
+    return list;
+}
+
+void RasterCache::WriteFirstFrameList() const {
+    std::string text;
+    for (const Drawn& drawn : drawn_)
+        text += fmt::format("{} {} {}\n", drawn.width, drawn.height, drawn.file);
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    const fs::path file = folder_ / kFirstFrameFile;
+    const fs::path temp = file.string() + fmt::format(".{}.tmp", ::getpid());
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (out) fs::rename(temp, file, ec);
+    if (!out || ec) {
+        engine::Log::Error("art cache: cannot write {}{}", file.string(),
+                           ec ? ": " + ec.message() : std::string());
+        fs::remove(temp, ec);
+    }
+}
+
+SDL_Surface* RasterCache::FindOnDisk(std::string_view svg, int width, int height) {
     const fs::path file = EntryFile(svg, width, height);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return nullptr;

@@ -39,7 +39,7 @@ SdlPainter::~SdlPainter() {
 }
 
 void SdlPainter::BeginFrame() {
-    ++frameNumber_;
+    if (++frameNumber_ == 2) fonts_.EndFirstFrame();
     clips_.clear();
     frame_.Clear();
     images_.BeginFrame();
@@ -215,9 +215,13 @@ const SdlPainter::TextTexture* SdlPainter::Text(const std::string& text, int pix
         it->second.lastFrame = frameNumber_;
         return &it->second;
     }
-    TTF_Font* font = fonts_.Font(pixelSize);
-    if (!font) return nullptr;
-    SDL_Surface* surface = Ttf().RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (frameNumber_ == 1) fonts_.NoteFirstFrameText(text, pixelSize);
+    SDL_Surface* surface = frameNumber_ == 1 ? fonts_.TakeAheadText(text, pixelSize) : nullptr;
+    if (!surface) {
+        TTF_Font* font = fonts_.Font(pixelSize);
+        if (!font) return nullptr;
+        surface = Ttf().RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    }
     if (!surface) return nullptr;
     TextTexture t;
     t.texture = Sdl().CreateTextureFromSurface(renderer_, surface);

@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/SdlSubsystems.h"
+#include "engine/resources/Resources.h"
 
 namespace {
 
@@ -186,6 +188,81 @@ TEST(FontSizes, FacesOpenedAheadDrawAsFacesOpenedAtTheirSize) {
         SDL_FreeSurface(drawn);
     }
     EXPECT_LE(ahead.openFaces(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+void ExpectSameText(SDL_Surface* drawn, SDL_Surface* expected, const std::string& what) {
+    ASSERT_TRUE(expected && drawn) << what;
+    ASSERT_EQ(drawn->w, expected->w) << what;
+    ASSERT_EQ(drawn->h, expected->h) << what;
+    for (int y = 0; y < drawn->h; ++y)
+        ASSERT_EQ(std::memcmp(static_cast<const char*>(drawn->pixels) + y * drawn->pitch,
+                              static_cast<const char*>(expected->pixels) + y * expected->pitch,
+                              static_cast<size_t>(drawn->w) * 4),
+                  0)
+            << what << ", row " << y;
+}
+
+// The texts a first frame drew are listed; the next library rasterises them on its worker as the
+// frame would, hands each out once, frees the rest with the first frame's end, and skips (and
+// reports) list lines that are no text at a size.
+TEST(FontSizes, TheLastFirstFramesTextsAreRasterisedAheadAsTheFrameWouldDrawThem) {
+    const auto assets = Canvas::DefaultAssets();
+    ASSERT_FALSE(assets.font.file.empty()) << assets.fontError;
+    std::string error;
+    ASSERT_TRUE(engine::render::SdlSubsystems::EnsureText(error)) << error;
+    const fs::path dir = fs::temp_directory_path() / ("tamarind_font_list_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const fs::path list = dir / FontLibrary::kFirstFrameTextsFile;
+    {
+        FontLibrary first(assets.font);
+        first.OpenFacesAhead(list);
+        first.NoteFirstFrameText("第一年九月 現金", 24);
+        first.NoteFirstFrameText("Start", 30);
+        first.NoteFirstFrameText("Start", 30);       // listed once
+        first.NoteFirstFrameText("two\nlines", 20);  // not a line of the list
+        first.EndFirstFrame();
+        first.NoteFirstFrameText("later", 20);
+    }
+    EXPECT_EQ(engine::ReadFile(list), "24 第一年九月 現金\n30 Start\n");
+    const std::vector<std::string> bad = {"0 zero", "abc 開始", "20 ", "20", "9999 big", "20 \xff\xfe"};
+    {
+        std::ofstream out(list, std::ios::app);
+        for (const auto& line : bad) out << line << "\n";
+    }
+
+    engine::Log::ClearRecent();
+    FontLibrary next(assets.font);
+    next.OpenFacesAhead(list);
+    size_t reported = 0;
+    for (const auto& line : engine::Log::Recent())
+        reported += line.level == engine::Log::Level::Error &&
+                    line.text.find(FontLibrary::kFirstFrameTextsFile) != std::string::npos;
+    EXPECT_EQ(reported, bad.size());
+    FontLibrary fresh(assets.font);
+    for (const auto& [text, size] :
+         std::vector<std::pair<std::string, int>>{{"第一年九月 現金", 24}, {"Start", 30}}) {
+        SDL_Surface* ahead = next.TakeAheadText(text, size);
+        SDL_Surface* expected = TTF_RenderUTF8_Blended(fresh.Font(size), text.c_str(), {255, 255, 255, 255});
+        ExpectSameText(ahead, expected, text);
+        SDL_FreeSurface(ahead);
+        SDL_FreeSurface(expected);
+        EXPECT_EQ(next.TakeAheadText(text, size), nullptr) << text;  // handed out once
+    }
+    EXPECT_EQ(next.TakeAheadText("開始", 24), nullptr);
+    // The face that rasterised them serves every size as before.
+    for (int size : {24, 30, 22, 48, 18}) {
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(next.Font(size), "開始 Start", {255, 255, 255, 255});
+        SDL_Surface* expected = TTF_RenderUTF8_Blended(fresh.Font(size), "開始 Start", {255, 255, 255, 255});
+        ExpectSameText(drawn, expected, "size " + std::to_string(size));
+        SDL_FreeSurface(drawn);
+        SDL_FreeSurface(expected);
+    }
+    next.EndFirstFrame();
+    fs::remove_all(dir);
 }
 
 }  // namespace

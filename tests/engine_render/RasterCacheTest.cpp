@@ -157,6 +157,75 @@ TEST_F(RasterCacheTest, OverItsBoundTheEntriesWrittenLongestAgoGo) {
     EXPECT_TRUE(fs::exists(bounded.EntryFile(newest, 90, 60)));
 }
 
+// A cache that reads ahead lists what its first frame found; the next one unpacks those before
+// they are asked for (still there after their entries went) and frees what its first frame left.
+TEST_F(RasterCacheTest, TheLastFirstFrameIsReadAheadAndThisOneListed) {
+    const fs::path art = dir_ / "art";
+    const std::string other = kSvg + "<!-- other -->", unused = kSvg + "<!-- unused -->";
+    fs::create_directories(art / "ui");
+    std::ofstream(art / "ui" / "a.svg") << kSvg;
+    std::ofstream(art / "b.svg") << other;
+    std::ofstream(art / "c.svg") << unused;
+    const fs::path cacheDir = dir_ / "cache";
+    {
+        RasterCache cache(cacheDir);
+        cache.ReadAhead(art);
+        for (const auto& svg : {kSvg, other, unused}) cache.Store(svg, 90, 60, raster_);
+        cache.NoteFirstFrame(art / "ui" / "a.svg", 90, 60);
+        cache.NoteFirstFrame(art / "b.svg", 90, 60);
+        cache.NoteFirstFrame(art / "c.svg", 90, 60);
+        cache.NoteFirstFrame(art / "ui" / "a.svg", 90, 60);    // listed once
+        cache.NoteFirstFrame(dir_ / "elsewhere.svg", 90, 60);  // not under the art root
+        cache.EndFirstFrame();
+        cache.NoteFirstFrame(art / "b.svg", 45, 30);  // after the first frame
+    }
+    EXPECT_EQ(engine::ReadFile(cacheDir / RasterCache::kFirstFrameFile),
+              "90 60 ui/a.svg\n90 60 b.svg\n90 60 c.svg\n");
+
+    RasterCache next(cacheDir);
+    next.ReadAhead(art);
+    SDL_Surface* first = next.Find(other, 90, 60);  // the read-ahead is done once a Find returns
+    ExpectSamePixels(first, raster_);
+    SDL_FreeSurface(first);
+    for (const auto& svg : {kSvg, other, unused}) fs::remove(next.EntryFile(svg, 90, 60));
+    SDL_Surface* ahead = next.Find(kSvg, 90, 60);
+    ExpectSamePixels(ahead, raster_);
+    SDL_FreeSurface(ahead);
+    next.EndFirstFrame();
+    EXPECT_EQ(next.Find(unused, 90, 60), nullptr);
+}
+
+TEST_F(RasterCacheTest, AListLineThatNamesNoPictureOfTheArtIsReportedAndSkipped) {
+    const fs::path art = dir_ / "art";
+    fs::create_directories(art);
+    std::ofstream(art / "a.svg") << kSvg;
+    std::ofstream(dir_ / "outside.svg") << kSvg;
+    const std::vector<std::string> bad = {
+        "90 60 ../outside.svg", "90 60 /etc/outside.svg", "0 60 a.svg",      "99999 60 a.svg",
+        "90 60 a.png",          "90 60 a.svg extra",      "ninety 60 a.svg", "",
+    };
+    std::string list;
+    for (const auto& line : bad) list += line + "\n";
+    list += "90 60 a.svg\n";
+    std::ofstream(dir_ / RasterCache::kFirstFrameFile) << list;
+    StoreOne(raster_);
+
+    engine::Log::ClearRecent();
+    RasterCache cache(dir_);
+    cache.ReadAhead(art);
+    SDL_Surface* unlisted = cache.Find(kSvg + " ", 90, 60);  // joins the read-ahead
+    EXPECT_EQ(unlisted, nullptr);
+    size_t reported = 0;
+    for (const auto& line : engine::Log::Recent())
+        reported += line.level == engine::Log::Level::Error &&
+                    line.text.find(RasterCache::kFirstFrameFile) != std::string::npos;
+    EXPECT_EQ(reported, bad.size());
+    fs::remove(cache.EntryFile(kSvg, 90, 60));
+    SDL_Surface* ahead = cache.Find(kSvg, 90, 60);  // the good line was still read ahead
+    ExpectSamePixels(ahead, raster_);
+    SDL_FreeSurface(ahead);
+}
+
 // The same screen drawn with the cache empty, with it filled and without it is the same picture.
 TEST_F(RasterCacheTest, ACanvasDrawsTheSamePixelsFromTheCacheAsFromTheArt) {
     auto pixels = [](const fs::path& cacheDir) {

@@ -339,8 +339,11 @@ void BM_StoreOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreOpen)->Unit(benchmark::kMicrosecond);
 
-// The cached dataset's read into the string the parser takes (with its padding).
+// The cached dataset's read into the string the parser takes (with its padding): into memory the
+// heap has used before (0), or into fresh pages as at a start (1; a fixed threshold sends each
+// large block to its own mapping, which the heap would otherwise keep after the first free).
 void BM_StoreLargeRead(benchmark::State& state) {
+    if (state.range(0) == 1) mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     engine::PreferenceStore prefs(StoreWithDataset());
     for (auto _ : state) {
         auto text = prefs.GetLargeString("gamedata_incidents", engine::json::kParsePadding);
@@ -348,7 +351,7 @@ void BM_StoreLargeRead(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Synthetic().size()));
 }
-BENCHMARK(BM_StoreLargeRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreLargeRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The baseline: RapidJSON's SAX reader, default flags, a handler that keeps nothing.
 void BM_SyntheticRapidJsonSaxNullHandler(benchmark::State& state) {

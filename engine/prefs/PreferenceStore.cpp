@@ -6,7 +6,6 @@
 #include <unistd.h>
 #endif
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -151,9 +150,11 @@ struct PreferenceStore::Impl {
             if (!ok) error = "integrity check failed";
             sqlite3_finalize(check);
         }
+        // The read statement, needed at once, also proves the table has the columns every other
+        // statement names: a file with another table of this name is refused here, as a damaged one.
         if (ok) {
             dataVersion = ReadDataVersion();
-            ok = dataVersion >= 0;
+            ok = dataVersion >= 0 && get(db) != nullptr;
         }
         if (!ok) {
             if (error.empty()) error = sqlite3_errmsg(db);
@@ -274,17 +275,8 @@ struct PreferenceStore::Impl {
             std::string text;
             text.reserve(static_cast<size_t>(size) + spare);
             PrefaultLarge(text.data(), static_cast<size_t>(size));
-            // Copied in pieces that stay in the cache, each appended: a resize to the whole size
-            // first would write megabytes of zeros that the copy overwrites at once.
-            constexpr int kPiece = 16 * 1024;
-            char piece[kPiece];
-            bool ok = true;
-            for (int at = 0; ok && at < size; at += kPiece) {
-                const int n = std::min(kPiece, size - at);
-                ok = sqlite3_blob_read(blob, piece, n, at) == SQLITE_OK;
-                if (ok) text.append(piece, static_cast<size_t>(n));
-            }
-            if (ok) out = std::move(text);
+            text.resize(static_cast<size_t>(size));
+            if (sqlite3_blob_read(blob, text.data(), size, 0) == SQLITE_OK) out = std::move(text);
         }
         sqlite3_blob_close(blob);
         sqlite3_reset(statement);

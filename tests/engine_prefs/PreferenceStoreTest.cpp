@@ -113,6 +113,16 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ(PreferenceStore(file).GetInt("energy"), 80);
 }
 
+// A file holding another program's table of the same name is moved aside like a damaged one.
+TEST_F(PreferenceStoreTest, AFileWithAnotherPrefsTableIsMovedAside) {
+    RunSql("CREATE TABLE prefs (name TEXT, setting TEXT); INSERT INTO prefs VALUES ('theirs', 'kept')");
+    PreferenceStore store(file);
+    ASSERT_FALSE(store.recoveredFrom().empty());
+    store.SetInt("energy", 80);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(PreferenceStore(file).GetInt("energy"), 80);
+}
+
 // Values are kept in memory; another connection's commits must still be seen
 // by the next read, and must not make this store skip a write as unchanged.
 TEST_F(PreferenceStoreTest, AnotherConnectionsCommitsAreSeenByTheNextRead) {

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
@@ -306,6 +307,51 @@ void BM_SyntheticScan(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "SSSE3" : state.range(0) == 1 ? "AVX2" : "byte by byte");
 }
 BENCHMARK(BM_SyntheticScan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A store file as a start finds it: a few settings and the cached incidents (3.3 MB), written once.
+const std::filesystem::path& StoreWithDataset() {
+    static const std::filesystem::path file = [] {
+        const auto dir = std::filesystem::temp_directory_path() / fmt::format("tamarind-bench-store-{}", getpid());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        auto path = dir / engine::PreferenceStore::kFileName;
+        engine::PreferenceStore prefs(path);
+        prefs.SetString("gamedata_config", R"({"host":"http://127.0.0.1:1/","connectionTimeout":"5"})");
+        prefs.SetInt("volume", 7);
+        prefs.SetString("gamedata_incidents", Synthetic());
+        prefs.Flush();
+        std::atexit([] { std::filesystem::remove_all(file.parent_path()); });
+        return path;
+    }();
+    return file;
+}
+
+// The store's part of a start: open (with its check of every page), the reads a start makes
+// before the dataset, and the close at exit.
+void BM_StoreOpen(benchmark::State& state) {
+    const auto& file = StoreWithDataset();
+    for (auto _ : state) {
+        engine::PreferenceStore prefs(file);
+        benchmark::DoNotOptimize(prefs.GetString("gamedata_config"));
+        benchmark::DoNotOptimize(prefs.HasKey("gamedata_incidents"));
+    }
+    state.SetLabel("open, two reads, close");
+}
+BENCHMARK(BM_StoreOpen)->Unit(benchmark::kMicrosecond);
+
+// The cached dataset's read into the string the parser takes (with its padding): into memory the
+// heap has used before (0), or into fresh pages as at a start (1; a fixed threshold sends each
+// large block to its own mapping, which the heap would otherwise keep after the first free).
+void BM_StoreLargeRead(benchmark::State& state) {
+    if (state.range(0) == 1) mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    engine::PreferenceStore prefs(StoreWithDataset());
+    for (auto _ : state) {
+        auto text = prefs.GetLargeString("gamedata_incidents", engine::json::kParsePadding);
+        benchmark::DoNotOptimize(text->data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(Synthetic().size()));
+}
+BENCHMARK(BM_StoreLargeRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The baseline: RapidJSON's SAX reader, default flags, a handler that keeps nothing.
 void BM_SyntheticRapidJsonSaxNullHandler(benchmark::State& state) {

@@ -35,18 +35,47 @@ struct PreferenceStore::Impl {
     // Values above this size (cached datasets) are read from the file each time.
     static constexpr size_t kMaxCachedSize = 256 * 1024;
 
+    // A statement prepared on its first use and kept: a start reads a few keys and writes none,
+    // so preparing every statement at open only lengthens the start.
+    class Statement {
+    public:
+        explicit Statement(const char* sql) : sql_(sql) {}
+        // Null (logged) when it cannot be prepared; SQLite treats a null statement as a misuse,
+        // so a step on it fails like any other failed statement.
+        sqlite3_stmt* operator()(sqlite3* db) {
+            if (!statement_ && db &&
+                sqlite3_prepare_v3(db, sql_, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
+                    SQLITE_OK) {
+                Log::Error("Preferences: cannot prepare \"{}\": {}", sql_, sqlite3_errmsg(db));
+                sqlite3_finalize(statement_);
+                statement_ = nullptr;
+            }
+            return statement_;
+        }
+        void Finalize() {
+            sqlite3_finalize(statement_);
+            statement_ = nullptr;
+        }
+
+    private:
+        const char* sql_;
+        sqlite3_stmt* statement_ = nullptr;
+    };
+
     sqlite3* db = nullptr;
-    sqlite3_stmt* get = nullptr;
-    sqlite3_stmt* update = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_stmt* del = nullptr;
-    sqlite3_stmt* has = nullptr;
-    sqlite3_stmt* version = nullptr;
-    // The transaction statements, prepared once: a day runs several.
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_stmt* savepoint = nullptr;
-    sqlite3_stmt* release = nullptr;
+    mutable Statement get{"SELECT type, value FROM prefs WHERE key = ?1"};
+    // A key that exists is updated in place: an upsert would first draw a new row id.
+    Statement update{"UPDATE prefs SET type = ?2, value = ?3 WHERE key = ?1"};
+    Statement insert{"INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"};
+    Statement del{"DELETE FROM prefs WHERE key = ?1"};
+    mutable Statement has{"SELECT 1 FROM prefs WHERE key = ?1"};
+    mutable Statement row{"SELECT rowid, type FROM prefs WHERE key = ?1"};
+    mutable Statement version{"PRAGMA data_version"};
+    // The transaction statements, kept: a day runs several.
+    Statement begin{"BEGIN"};
+    Statement commit{"COMMIT"};
+    Statement savepoint{"SAVEPOINT together"};
+    Statement release{"RELEASE together"};
     bool inTransaction = false;
     // Set by the first write of a transaction: until the commit no other
     // connection can change the file, so the cache needs no check.
@@ -64,9 +93,9 @@ struct PreferenceStore::Impl {
     ~Impl() { Close(); }
 
     void Close() {
-        for (auto* s : {get, update, insert, del, has, version, begin, commit, savepoint, release})
-            sqlite3_finalize(s);
-        get = update = insert = del = has = version = begin = commit = savepoint = release = nullptr;
+        for (auto* s :
+             {&get, &update, &insert, &del, &has, &row, &version, &begin, &commit, &savepoint, &release})
+            s->Finalize();
         if (db) {
             if (inTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(db);
@@ -104,12 +133,15 @@ struct PreferenceStore::Impl {
         // quick_check reads every page, so a damaged file is found here, not mid-game.
         // Reads through a memory map: the page check at open and a cached dataset's read copy pages
         // instead of reading them one call at a time (about 4 times faster for a few megabytes).
-        bool ok = Exec("PRAGMA journal_mode=WAL", &error) && Exec("PRAGMA synchronous=FULL", &error) &&
-                  Exec("PRAGMA mmap_size=268435456", &error) &&
-                  Exec(
-                      "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
-                      "value BLOB)",
-                      &error);
+        // The WAL and its index stay between runs, emptied at close (the size limit), so that each
+        // start and exit does not create and delete both files. The settings run as one batch.
+        int persistWal = 1;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+        bool ok = Exec(
+            "PRAGMA synchronous=FULL; PRAGMA mmap_size=268435456; PRAGMA journal_size_limit=1048576; "
+            "PRAGMA journal_mode=WAL; "
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value BLOB)",
+            &error);
         if (ok) {
             sqlite3_stmt* check = nullptr;
             ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
@@ -118,35 +150,25 @@ struct PreferenceStore::Impl {
             if (!ok) error = "integrity check failed";
             sqlite3_finalize(check);
         }
-        ok = ok &&
-             sqlite3_prepare_v2(db, "SELECT type, value FROM prefs WHERE key = ?1", -1, &get, nullptr) ==
-                 SQLITE_OK &&
-             // A key that exists is updated in place: an upsert would first draw a new row id.
-             sqlite3_prepare_v2(db, "UPDATE prefs SET type = ?2, value = ?3 WHERE key = ?1", -1, &update,
-                                nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1, &insert,
-                                nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "SELECT 1 FROM prefs WHERE key = ?1", -1, &has, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &version, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "BEGIN", -1, &begin, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "SAVEPOINT together", -1, &savepoint, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "RELEASE together", -1, &release, nullptr) == SQLITE_OK;
+        // The read statement, needed at once, also proves the table has the columns every other
+        // statement names: a file with another table of this name is refused here, as a damaged one.
+        if (ok) {
+            dataVersion = ReadDataVersion();
+            ok = dataVersion >= 0 && get(db) != nullptr;
+        }
         if (!ok) {
             if (error.empty()) error = sqlite3_errmsg(db);
             Close();
             return error;
         }
         shared = path != ":memory:";
-        dataVersion = ReadDataVersion();
         return std::nullopt;
     }
 
     int64_t ReadDataVersion() const {
-        sqlite3_reset(version);
-        const int64_t v = sqlite3_step(version) == SQLITE_ROW ? sqlite3_column_int64(version, 0) : -1;
-        sqlite3_reset(version);
+        sqlite3_stmt* statement = version(db);
+        const int64_t v = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_reset(statement);
         return v;
     }
 
@@ -182,7 +204,7 @@ struct PreferenceStore::Impl {
     }
 
     void Begin() {
-        if (!inTransaction && db) inTransaction = Run(begin);
+        if (!inTransaction && db) inTransaction = Run(begin(db));
     }
 
     // The stored type and text of a key; valid until the next call.
@@ -191,16 +213,16 @@ struct PreferenceStore::Impl {
         if (!db) return uncached;
         Revalidate();
         if (auto it = cache.find(key); it != cache.end()) return it->second;
-        sqlite3_reset(get);
-        sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(get) == SQLITE_ROW) {
-            const void* blob = sqlite3_column_blob(get, 1);
-            int size = sqlite3_column_bytes(get, 1);
+        sqlite3_stmt* statement = get(db);
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            const void* blob = sqlite3_column_blob(statement, 1);
+            int size = sqlite3_column_bytes(statement, 1);
             uncached.emplace(
-                Value{sqlite3_column_int(get, 0),
+                Value{sqlite3_column_int(statement, 0),
                       blob ? std::string(static_cast<const char*>(blob), static_cast<size_t>(size)) : ""});
         }
-        sqlite3_reset(get);
+        sqlite3_reset(statement);
         if (uncached && uncached->text.size() > kMaxCachedSize) return uncached;
         return cache.insert_or_assign(key, std::move(uncached)).first->second;
     }
@@ -242,25 +264,22 @@ struct PreferenceStore::Impl {
     }
 
     std::optional<std::string> ReadBlob(const std::string& key, size_t spare) const {
-        sqlite3_stmt* row = nullptr;
+        sqlite3_stmt* statement = row(db);
         std::optional<std::string> out;
-        if (sqlite3_prepare_v2(db, "SELECT rowid, type FROM prefs WHERE key = ?1", -1, &row, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(row, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            sqlite3_blob* blob = nullptr;
-            if (sqlite3_step(row) == SQLITE_ROW && sqlite3_column_int(row, 1) == kText &&
-                sqlite3_blob_open(db, "main", "prefs", "value", sqlite3_column_int64(row, 0), 0, &blob) ==
-                    SQLITE_OK) {
-                const int size = sqlite3_blob_bytes(blob);
-                std::string text;
-                text.reserve(static_cast<size_t>(size) + spare);
-                PrefaultLarge(text.data(), static_cast<size_t>(size));
-                text.resize(static_cast<size_t>(size));
-                if (sqlite3_blob_read(blob, text.data(), size, 0) == SQLITE_OK) out = std::move(text);
-            }
-            sqlite3_blob_close(blob);
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 1) == kText &&
+            sqlite3_blob_open(db, "main", "prefs", "value", sqlite3_column_int64(statement, 0), 0, &blob) ==
+                SQLITE_OK) {
+            const int size = sqlite3_blob_bytes(blob);
+            std::string text;
+            text.reserve(static_cast<size_t>(size) + spare);
+            PrefaultLarge(text.data(), static_cast<size_t>(size));
+            text.resize(static_cast<size_t>(size));
+            if (sqlite3_blob_read(blob, text.data(), size, 0) == SQLITE_OK) out = std::move(text);
         }
-        sqlite3_finalize(row);
+        sqlite3_blob_close(blob);
+        sqlite3_reset(statement);
         return out;
     }
 
@@ -269,10 +288,10 @@ struct PreferenceStore::Impl {
         if (!db) return false;
         Revalidate();
         if (auto it = cache.find(key); it != cache.end()) return it->second.has_value();
-        sqlite3_reset(has);
-        sqlite3_bind_text(has, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        const bool found = sqlite3_step(has) == SQLITE_ROW;
-        sqlite3_reset(has);
+        sqlite3_stmt* statement = has(db);
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(statement) == SQLITE_ROW;
+        sqlite3_reset(statement);
         if (!found) cache.emplace(key, std::nullopt);
         return found;
     }
@@ -302,10 +321,10 @@ struct PreferenceStore::Impl {
         const bool absent = it != cache.end() && !it->second;
         bool ok;
         if (absent) {
-            ok = Store(insert, key, type, value);
+            ok = Store(insert(db), key, type, value);
         } else {
-            ok = Store(update, key, type, value);
-            if (ok && sqlite3_changes(db) == 0) ok = Store(insert, key, type, value);
+            ok = Store(update(db), key, type, value);
+            if (ok && sqlite3_changes(db) == 0) ok = Store(insert(db), key, type, value);
         }
         if (!ok) {
             writeFailed = true;
@@ -331,10 +350,10 @@ struct PreferenceStore::Impl {
         Revalidate();
         if (auto it = cache.find(key); it != cache.end() && !it->second) return;  // nothing to delete
         Begin();
-        sqlite3_reset(del);
-        sqlite3_bind_text(del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        const bool ok = sqlite3_step(del) == SQLITE_DONE;
-        sqlite3_reset(del);
+        sqlite3_stmt* statement = del(db);
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
         if (!ok) {
             Log::Error("Preferences: cannot delete {}: {}", key, sqlite3_errmsg(db));
             writeFailed = true;
@@ -460,7 +479,7 @@ bool PreferenceStore::WriteTogether(const std::function<void()>& writes) {
     // earlier writes to keep: undoing it is undoing the transaction, and it needs no savepoint.
     const bool first = !impl.inTransaction;
     impl.Begin();
-    if (!impl.inTransaction || (!first && !impl.Run(impl.savepoint))) {
+    if (!impl.inTransaction || (!first && !impl.Run(impl.savepoint(impl.db)))) {
         Log::Error("Preferences: cannot group writes: {}", sqlite3_errmsg(impl.db));
         return false;
     }
@@ -469,7 +488,7 @@ bool PreferenceStore::WriteTogether(const std::function<void()>& writes) {
     writes();
     const bool failed = std::exchange(impl.writeFailed, outerFailed || impl.writeFailed);
     if (!failed) {
-        if (!first) impl.Run(impl.release);
+        if (!first) impl.Run(impl.release(impl.db));
         return true;
     }
     // Undo the group's writes; what was written before it stays.
@@ -478,7 +497,7 @@ bool PreferenceStore::WriteTogether(const std::function<void()>& writes) {
         return false;
     }
     impl.Exec("ROLLBACK TO together");
-    impl.Run(impl.release);
+    impl.Run(impl.release(impl.db));
     impl.cache.clear();
     return false;
 }
@@ -486,7 +505,7 @@ bool PreferenceStore::WriteTogether(const std::function<void()>& writes) {
 bool PreferenceStore::Flush() {
     auto& impl = *impl_;
     if (!impl.db || !impl.inTransaction) return true;
-    if (!impl.Run(impl.commit)) {
+    if (!impl.Run(impl.commit(impl.db))) {
         Log::Error("Preferences: flush failed: {}; the writes since the last flush are dropped",
                    sqlite3_errmsg(impl.db));
         impl.Abandon();

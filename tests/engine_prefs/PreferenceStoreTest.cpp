@@ -113,6 +113,16 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ(PreferenceStore(file).GetInt("energy"), 80);
 }
 
+// A file holding another program's table of the same name is moved aside like a damaged one.
+TEST_F(PreferenceStoreTest, AFileWithAnotherPrefsTableIsMovedAside) {
+    RunSql("CREATE TABLE prefs (name TEXT, setting TEXT); INSERT INTO prefs VALUES ('theirs', 'kept')");
+    PreferenceStore store(file);
+    ASSERT_FALSE(store.recoveredFrom().empty());
+    store.SetInt("energy", 80);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(PreferenceStore(file).GetInt("energy"), 80);
+}
+
 // Values are kept in memory; another connection's commits must still be seen
 // by the next read, and must not make this store skip a write as unchanged.
 TEST_F(PreferenceStoreTest, AnotherConnectionsCommitsAreSeenByTheNextRead) {
@@ -138,6 +148,36 @@ TEST_F(PreferenceStoreTest, AnotherConnectionsCommitsAreSeenByTheNextRead) {
     other.Flush();
     EXPECT_FALSE(game.HasKey("save_001"));
     EXPECT_EQ(game.GetString("save_001", "none"), "none");
+}
+
+// Statements are prepared on their first use: whatever a reopened store does first must work,
+// a group's write or a delete as much as a read. The WAL stays between runs, empty after a close.
+TEST_F(PreferenceStoreTest, AReopenedStoresFirstUseWorksWhateverItIs) {
+    {
+        PreferenceStore store(file);
+        EXPECT_TRUE(store.WriteTogether([&] {
+            store.SetInt("energy", 10);
+            EXPECT_TRUE(store.WriteTogether([&] { store.SetString("save_001", "day 1"); }));
+        }));
+        EXPECT_TRUE(store.Flush());
+    }
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+    EXPECT_EQ(fs::file_size(file.string() + "-wal"), 0u);
+    {
+        PreferenceStore store(file);
+        store.DeleteKey("save_001");
+        EXPECT_TRUE(store.Flush());
+    }
+    {
+        PreferenceStore store(file);
+        EXPECT_EQ(store.GetLargeString("energy"), std::nullopt);  // an integer, not a text
+        EXPECT_FALSE(store.HasKey("save_001"));
+        EXPECT_EQ(store.GetInt("energy"), 10);
+    }
+    // Another program's connection reads what the file holds without the kept WAL.
+    RunSql("UPDATE prefs SET value = '11' WHERE key = 'energy'");
+    PreferenceStore store(file);
+    EXPECT_EQ(store.GetInt("energy"), 11);
 }
 
 TEST_F(PreferenceStoreTest, AFailedWriteInAGroupUndoesTheWholeGroup) {
